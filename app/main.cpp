@@ -1,0 +1,34 @@
+// mindful: the player program. Loads a scene of the build list and runs it.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "app/player.h"
+#include "engine/core/world.h"
+#include "scenes/build_list.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  auto options = app::parseOptions(args, error);
+  if (!options) {
+    std::cerr << "mindful: " << error << "\n" << app::usage();
+    return 2;
+  }
+  if (options->help) {
+    std::cout << app::usage();
+    return 0;
+  }
+
+  engine::World world;
+  scenes::registerBuildList(world.scenes());
+  app::Player player(world);
+  if (!player.selectScene(*options, error)) {
+    std::cerr << "mindful: " << error << "\n";
+    return 2;
+  }
+  const app::RunSummary summary = player.run(*options);
+  app::printSummary(std::cout, world.scenes().sceneName(world.scenes().activeSceneIndex()), summary);
+  return 0;
+}

@@ -1,0 +1,88 @@
+#include "app/options.h"
+
+#include <charconv>
+
+namespace app {
+
+namespace {
+
+template <class T>
+bool parseNumber(const std::string& text, T& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+std::string usage() {
+  return "usage: mindful [SCENE] [--frames N | --seconds S] [--fps F] [--realtime]\n"
+         "\n"
+         "  SCENE          a scene of the build list, by name or index (default: the first)\n"
+         "  --frames N     run N frames\n"
+         "  --seconds S    run S seconds of game time\n"
+         "  --fps F        simulated frame rate (default 72)\n"
+         "  --realtime     pace frames by the wall clock instead of running as fast as possible\n"
+         "  --help         show this text\n";
+}
+
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
+  Options o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](const char* name) -> const std::string* {
+      if (i + 1 >= args.size()) {
+        error = std::string("option ") + name + " needs a value";
+        return nullptr;
+      }
+      return &args[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--frames") {
+      const std::string* v = value("--frames");
+      long n = 0;
+      if (!v) return std::nullopt;
+      if (!parseNumber(*v, n) || n < 0) {
+        error = "--frames expects a whole number of frames, got '" + *v + "'";
+        return std::nullopt;
+      }
+      o.frames = n;
+    } else if (a == "--seconds") {
+      const std::string* v = value("--seconds");
+      double s = 0;
+      if (!v) return std::nullopt;
+      if (!parseNumber(*v, s) || s < 0) {
+        error = "--seconds expects a number of seconds, got '" + *v + "'";
+        return std::nullopt;
+      }
+      o.seconds = s;
+    } else if (a == "--fps") {
+      const std::string* v = value("--fps");
+      double f = 0;
+      if (!v) return std::nullopt;
+      if (!parseNumber(*v, f) || f <= 0 || f > 1000) {
+        error = "--fps expects a frame rate between 0 and 1000, got '" + *v + "'";
+        return std::nullopt;
+      }
+      o.fps = f;
+    } else if (a == "--realtime") {
+      o.realtime = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      error = "unknown option '" + a + "'";
+      return std::nullopt;
+    } else if (o.scene.empty()) {
+      o.scene = a;
+    } else {
+      error = "only one scene can be given (got '" + o.scene + "' and '" + a + "')";
+      return std::nullopt;
+    }
+  }
+  if (o.frames && o.seconds) {
+    error = "give either --frames or --seconds, not both";
+    return std::nullopt;
+  }
+  return o;
+}
+
+}  // namespace app

@@ -1,0 +1,36 @@
+// Runs one scene of the build list for a number of frames or seconds, either paced by the wall
+// clock or as fast as the machine allows at a fixed simulated frame rate.
+#pragma once
+
+#include <iosfwd>
+
+#include "app/options.h"
+
+namespace engine {
+class World;
+}
+
+namespace app {
+
+struct RunSummary {
+  long frames = 0;
+  double gameSeconds = 0;
+  double wallSeconds = 0;
+};
+
+class Player {
+ public:
+  explicit Player(engine::World& world) : world_(world) {}
+
+  // Picks the scene named in the options; false with a message when it is not in the build list.
+  bool selectScene(const Options& options, std::string& error);
+  RunSummary run(const Options& options);
+
+ private:
+  engine::World& world_;
+  int scene_ = 0;
+};
+
+void printSummary(std::ostream& out, const std::string& scene, const RunSummary& summary);
+
+}  // namespace app

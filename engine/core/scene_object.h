@@ -1,0 +1,189 @@
+// A scene object: a name, a tag, a layer, an active flag, a transform and an ordered list of
+// components. Templates are scene objects kept outside the running scene: they get no callbacks
+// and exist to be instantiated.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/message.h"
+#include "engine/core/object.h"
+
+namespace engine {
+
+class Component;
+class Transform;
+
+class SceneObject : public Object {
+ public:
+  SceneObject();
+  SceneObject(const SceneObject& other);  // settings only; Instantiate copies the rest
+  ~SceneObject() override;
+
+  Transform& transform() const { return *transform_; }
+
+  const std::string& tag() const { return tag_; }
+  void setTag(std::string tag) { tag_ = std::move(tag); }
+  bool compareTag(std::string_view tag) const { return tag_ == tag; }
+
+  int layer() const { return layer_; }
+  void setLayer(int layer) { layer_ = layer; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void setActive(bool active);
+
+  bool isTemplate() const { return template_; }
+
+  template <class T, class... Args>
+  T& addComponent(Args&&... args);
+
+  template <class T>
+  T* getComponent() const;
+  template <class T>
+  void getComponents(std::vector<T*>& out) const;
+  // This object and its descendants, depth first; inactive ones only when asked.
+  template <class T>
+  T* getComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+  // This object, then each ancestor.
+  template <class T>
+  T* getComponentInParent() const;
+
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Calls the handler of that name on every component that registered one; no receiver is fine.
+  void sendMessage(std::string_view name, const MessageArg& arg = {});
+
+ private:
+  friend class World;
+  friend class Transform;
+
+  template <class T>
+  static Component* cloneAs(const Component& source);
+  Component& attach(std::unique_ptr<Component> component, Component* (*cloner)(const Component&));
+  void forEachInTree(bool includeInactive, const auto& fn) const;
+
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = false;  // set when the world takes the object in
+  bool template_ = false;
+  bool destroying_ = false;
+  Transform* transform_ = nullptr;  // components_[0]
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+// Hierarchy access for the lookups below, without needing the transform's definition here.
+namespace detail {
+const std::vector<Transform*>& childrenOf(const Transform& t);
+const Transform* parentOf(const Transform& t);
+const SceneObject& objectOf(const Transform& t);
+}  // namespace detail
+
+}  // namespace engine
+
+namespace engine {
+
+template <class T>
+Component* SceneObject::cloneAs(const Component& source) {
+  static_assert(std::is_copy_constructible_v<T>,
+                "components are copied by Instantiate: give the type a copy constructor");
+  return new T(static_cast<const T&>(source));
+}
+
+template <class T, class... Args>
+T& SceneObject::addComponent(Args&&... args) {
+  static_assert(std::is_base_of_v<Component, T>);
+  auto component = std::make_unique<T>(std::forward<Args>(args)...);
+  return static_cast<T&>(attach(std::move(component), &SceneObject::cloneAs<T>));
+}
+
+template <class T>
+T* SceneObject::getComponent() const {
+  for (const auto& c : components_) {
+    if (auto* t = dynamic_cast<T*>(c.get()); t && c->isAlive()) return t;
+  }
+  return nullptr;
+}
+
+template <class T>
+void SceneObject::getComponents(std::vector<T*>& out) const {
+  for (const auto& c : components_) {
+    if (auto* t = dynamic_cast<T*>(c.get()); t && c->isAlive()) out.push_back(t);
+  }
+}
+
+void SceneObject::forEachInTree(bool includeInactive, const auto& fn) const {
+  // Templates never run, so their own active flags stand in for the hierarchy's.
+  const bool active = template_ ? activeSelf_ : activeInHierarchy_;
+  if (!includeInactive && !active) return;
+  if (!fn(*this)) return;
+  for (Transform* child : detail::childrenOf(*transform_)) {
+    detail::objectOf(*child).forEachInTree(includeInactive, fn);
+  }
+}
+
+template <class T>
+T* SceneObject::getComponentInChildren(bool includeInactive) const {
+  T* found = nullptr;
+  forEachInTree(includeInactive, [&](const SceneObject& o) {
+    if (!found) found = o.getComponent<T>();
+    return found == nullptr;
+  });
+  return found;
+}
+
+template <class T>
+void SceneObject::getComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+  forEachInTree(includeInactive, [&](const SceneObject& o) {
+    o.getComponents<T>(out);
+    return true;
+  });
+}
+
+template <class T>
+T* SceneObject::getComponentInParent() const {
+  for (const Transform* t = transform_; t != nullptr; t = detail::parentOf(*t)) {
+    if (auto* found = detail::objectOf(*t).template getComponent<T>()) return found;
+  }
+  return nullptr;
+}
+
+template <class T>
+T* Component::getComponent() const {
+  return owner_->getComponent<T>();
+}
+template <class T>
+T* Component::getComponentInChildren(bool includeInactive) const {
+  return owner_->getComponentInChildren<T>(includeInactive);
+}
+template <class T>
+void Component::getComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+  owner_->getComponentsInChildren<T>(out, includeInactive);
+}
+template <class T>
+T* Component::getComponentInParent() const {
+  return owner_->getComponentInParent<T>();
+}
+
+template <class T>
+void Component::onMessage(std::string name, void (T::*handler)(const std::string&)) {
+  messageHandlers_.push_back({std::move(name), [handler](Component& self, const MessageArg& arg) {
+                                const std::string* s = std::get_if<std::string>(&arg);
+                                (static_cast<T&>(self).*handler)(s ? *s : std::string());
+                              }});
+}
+template <class T>
+void Component::onMessage(std::string name, void (T::*handler)(const MessageArg&)) {
+  messageHandlers_.push_back({std::move(name), [handler](Component& self, const MessageArg& arg) {
+                                (static_cast<T&>(self).*handler)(arg);
+                              }});
+}
+
+}  // namespace engine

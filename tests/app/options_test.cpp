@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include "app/options.h"
+
+namespace app {
+namespace {
+
+TEST(Options, ParsesSceneAndLimits) {
+  std::string error;
+  auto o = parseOptions({"empty", "--frames", "10", "--fps", "90", "--realtime"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->scene, "empty");
+  EXPECT_EQ(o->frames, 10);
+  EXPECT_DOUBLE_EQ(o->fps, 90);
+  EXPECT_TRUE(o->realtime);
+}
+
+TEST(Options, RejectsBadInputWithAClearMessage) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"--frames"}, "option --frames needs a value"},
+      {{"--frames", "ten"}, "--frames expects a whole number of frames, got 'ten'"},
+      {{"--seconds", "-3"}, "--seconds expects a number of seconds, got '-3'"},
+      {{"--fps", "0"}, "--fps expects a frame rate between 0 and 1000, got '0'"},
+      {{"a", "b"}, "only one scene can be given (got 'a' and 'b')"},
+      {{"--frames", "1", "--seconds", "1"}, "give either --frames or --seconds, not both"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(parseOptions(c.args, error));
+    EXPECT_EQ(error, c.message);
+  }
+}
+
+}  // namespace
+}  // namespace app
