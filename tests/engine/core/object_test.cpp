@@ -129,3 +129,52 @@ TEST(Logger, SwitchSilencesEveryLevelAndCaptureSeesLines) {
 
 }  // namespace
 }  // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+struct Marker : Component {
+  int id = 0;
+};
+
+TEST(Lookup, SelfChildrenWithAndWithoutInactiveAndParents) {
+  World world;
+  SceneObject& root = world.createObject("root");
+  SceneObject& a = world.createObject("a", &root.transform());
+  SceneObject& hidden = world.createObject("hidden", &a.transform());
+  SceneObject& b = world.createObject("b", &root.transform());
+  a.addComponent<Marker>().id = 1;
+  hidden.addComponent<Marker>().id = 2;
+  b.addComponent<Marker>().id = 3;
+  hidden.setActive(false);
+
+  EXPECT_EQ(root.getComponent<Marker>(), nullptr);
+  EXPECT_EQ(root.getComponentInChildren<Marker>()->id, 1);  // depth first: a before b
+  std::vector<Marker*> active, all;
+  root.getComponentsInChildren<Marker>(active);
+  root.getComponentsInChildren<Marker>(all, true);
+  ASSERT_EQ(active.size(), 2u);
+  EXPECT_EQ(active[1]->id, 3);
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[1]->id, 2);  // a, then its child, then b
+  EXPECT_EQ(hidden.getComponentInParent<Marker>()->id, 2);
+  EXPECT_EQ(world.createObject("c", &hidden.transform()).getComponentInParent<Marker>()->id, 2);
+  EXPECT_EQ(root.getComponentInParent<Marker>(), nullptr);
+}
+
+TEST(Objects, IdentityNamesAndHideFlags) {
+  World world;
+  SceneObject& a = world.createObject("a");
+  SceneObject& b = world.createObject("a");
+  EXPECT_NE(a.instanceId(), b.instanceId());
+  a.setHideFlags(HideFlags::HideAndDontSave);
+  EXPECT_TRUE(hasFlag(a.hideFlags(), HideFlags::DontSave));
+  EXPECT_TRUE(hasFlag(a.hideFlags(), HideFlags::HideInHierarchy));
+  EXPECT_EQ(a.tag(), "Untagged");
+  EXPECT_EQ(a.layer(), 0);
+  EXPECT_EQ(world.layers().nameToLayer("Room"), 8);
+  EXPECT_EQ(world.layers().getMask({"Room", "Chakra"}), layerBit(8) | layerBit(9));
+}
+
+}  // namespace
+}  // namespace engine::test
