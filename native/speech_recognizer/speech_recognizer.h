@@ -1,0 +1,48 @@
+// C interface of the offline speech recognizer (libSpeechRecognizer.so): an opaque handle
+// drives one decoder that turns 16 kHz mono PCM into recognised words or keyword hits.
+#pragma once
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define SPEECH_RECOGNIZER_API __declspec(dllexport)
+#else
+#define SPEECH_RECOGNIZER_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Every call accepts a null or already disposed handle and then does nothing (returns 0 / null).
+// Text arguments are copied; the caller may free them as soon as the call returns.
+
+SPEECH_RECOGNIZER_API void* makeSR(void);
+SPEECH_RECOGNIZER_API void disposeSR(void* handle);
+
+// Library log lines go to stderr (printLog) and/or to <temp dir>/SpeechRecognizer.log
+// (saveLogIntoFile). The decoder's own diagnostics are shown only while printLog is on.
+SPEECH_RECOGNIZER_API void printLog(void* handle, int32_t enabled);
+SPEECH_RECOGNIZER_API void saveLogIntoFile(void* handle, int32_t enabled);
+
+SPEECH_RECOGNIZER_API void setThreshold(void* handle, double keywordThreshold);
+SPEECH_RECOGNIZER_API void setVadThreshold(void* handle, double vadThreshold);
+SPEECH_RECOGNIZER_API void setBaseGrammar(void* handle, const char* grammarName);
+
+SPEECH_RECOGNIZER_API int32_t runRecognizerSetup(void* handle, const char* acousticModelDir);
+SPEECH_RECOGNIZER_API int32_t addWordIntoDictionary(void* handle, const char* word, const char* phones);
+SPEECH_RECOGNIZER_API int32_t addGrammarString(void* handle, const char* grammarName, const char* jsgf);
+SPEECH_RECOGNIZER_API void setKeyword(void* handle, const char* keyword);
+
+SPEECH_RECOGNIZER_API int32_t startListeningMic(void* handle);
+// bytes: signed 16-bit little-endian mono PCM at 16000 Hz; any size, odd sizes included.
+SPEECH_RECOGNIZER_API int32_t readMicBuffer(void* handle, const uint8_t* bytes, int32_t byteCount);
+// Next pending result or null; the text stays valid until the next call on this handle.
+SPEECH_RECOGNIZER_API const char* getRecognitionResult(void* handle);
+
+SPEECH_RECOGNIZER_API int32_t changeGrammar(void* handle, const char* grammarName);
+SPEECH_RECOGNIZER_API int32_t setSearchKeyword(void* handle);
+
+#ifdef __cplusplus
+}
+#endif
