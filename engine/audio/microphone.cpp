@@ -1,0 +1,202 @@
+#include "engine/audio/microphone.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/sdl/sdl_audio.h"
+#include "engine/audio/sdl/sdl_wav.h"
+
+namespace engine {
+
+namespace {
+constexpr int kMaxLengthSec = 3600;
+constexpr int kMaxFrequency = 192000;
+}  // namespace
+
+struct Microphone::FileSource {
+  std::string deviceName;
+  std::string error;  // why the file cannot be recorded; empty when it can
+  sdl::DecodedAudio audio;
+};
+
+struct Microphone::Recording {
+  std::string device;
+  Ref<AudioClip> clip;
+  bool loop = false;
+  int frequency = 0;
+  std::int64_t written = 0;  // samples recorded since the start
+  double elapsed = 0.0;      // game seconds since the start, for the file device
+  std::vector<float> file;   // the file device's samples, mono at `frequency`
+  std::unique_ptr<sdl::CaptureDevice> capture;
+  std::vector<float> scratch;
+  bool finished = false;
+};
+
+Microphone::Microphone(World& world) : world_(world) {}
+
+Microphone::~Microphone() = default;
+
+void Microphone::refreshDevices() {
+  if (file_) {
+    devices_.assign(1, file_->deviceName);
+    return;
+  }
+  devices_.clear();
+  if (!sdl::audioDevicesAllowed()) return;
+  if (!sdl_) sdl_ = std::make_unique<sdl::AudioSubsystem>();
+  if (sdl_->ok()) devices_ = sdl::captureDeviceNames();
+}
+
+const std::vector<std::string>& Microphone::devices() {
+  refreshDevices();
+  return devices_;
+}
+
+const std::string* Microphone::resolve(const std::string& deviceName) const {
+  if (deviceName.empty()) {
+    if (!devices_.empty()) return &devices_.front();
+    return recordings_.empty() ? nullptr : &recordings_.front()->device;
+  }
+  auto it = std::find(devices_.begin(), devices_.end(), deviceName);
+  return it == devices_.end() ? nullptr : &*it;
+}
+
+const Microphone::Recording* Microphone::find(const std::string& deviceName) const {
+  const std::string* name = deviceName.empty() ? resolve(deviceName) : &deviceName;
+  if (!name) return nullptr;
+  for (const auto& r : recordings_) {
+    if (r->device == *name) return r.get();
+  }
+  return nullptr;
+}
+
+AudioClip* Microphone::start(const std::string& deviceName, bool loop, int lengthSec,
+                             int frequency) {
+  if (lengthSec <= 0 || lengthSec > kMaxLengthSec || frequency <= 0 || frequency > kMaxFrequency) {
+    world_.logger().error("Microphone.start: length " + std::to_string(lengthSec) +
+                          " s and frequency " + std::to_string(frequency) +
+                          " Hz must be within 1.." + std::to_string(kMaxLengthSec) + " s and 1.." +
+                          std::to_string(kMaxFrequency) + " Hz");
+    return nullptr;
+  }
+  refreshDevices();
+  const std::string* resolved = resolve(deviceName);
+  if (!resolved) {
+    world_.logger().error(deviceName.empty()
+                              ? std::string("Microphone.start: there is no recording device")
+                              : "Microphone.start: no recording device named '" + deviceName + "'");
+    return nullptr;
+  }
+  const std::string name = *resolved;
+  end(name);
+
+  auto r = std::make_unique<Recording>();
+  r->device = name;
+  r->loop = loop;
+  r->frequency = frequency;
+  std::string why;
+  if (file_) {
+    if (!file_->error.empty()) {
+      why = file_->error;
+    } else {
+      sdl::convertToMono(file_->audio.samples, file_->audio.channels, file_->audio.frequency,
+                         frequency, r->file, why);
+    }
+  } else {
+    r->capture = sdl::CaptureDevice::open(name, frequency, why);
+  }
+  if (!why.empty()) {
+    world_.logger().error("Microphone '" + name + "': " + why);
+    return nullptr;
+  }
+  // A tenth of a second per copy keeps the buffer small; longer frames take several copies.
+  r->scratch.resize(static_cast<std::size_t>(std::max(frequency / 10, 64)));
+  AudioClip& clip = AudioClip::create(world_, "Microphone", lengthSec * frequency, 1, frequency);
+  r->clip = clip;
+  recordings_.push_back(std::move(r));
+  return &clip;
+}
+
+void Microphone::end(const std::string& deviceName) {
+  const Recording* r = find(deviceName);
+  std::erase_if(recordings_, [r](const auto& item) { return item.get() == r; });
+}
+
+bool Microphone::isRecording(const std::string& deviceName) const {
+  return find(deviceName) != nullptr;
+}
+
+int Microphone::getPosition(const std::string& deviceName) const {
+  const Recording* r = find(deviceName);
+  const AudioClip* clip = r ? r->clip.get() : nullptr;
+  if (!clip) return 0;
+  return static_cast<int>(r->written % clip->samples());
+}
+
+bool Microphone::useFileMicrophone(const std::string& wavPath, std::string* error) {
+  recordings_.clear();
+  sdl_.reset();
+  file_ = std::make_unique<FileSource>();
+  file_->deviceName =
+      "File microphone (" + std::filesystem::path(wavPath).filename().string() + ")";
+  devices_.assign(1, file_->deviceName);
+  std::string why;
+  if (!sdl::decodeWav(wavPath, file_->audio, why)) {
+    file_->error = why;
+    world_.logger().error("Microphone: " + why);
+    if (error) *error = why;
+    return false;
+  }
+  if (error) error->clear();
+  return true;
+}
+
+void Microphone::sampleInput() {
+  if (recordings_.empty()) return;
+  const float dt = world_.time().deltaTime();
+  for (auto& r : recordings_) record(*r, dt);
+  std::erase_if(recordings_, [](const auto& r) { return r->finished; });
+}
+
+void Microphone::record(Recording& r, float dt) {
+  AudioClip* clip = r.clip.get();
+  if (!clip) {
+    r.finished = true;  // the clip was destroyed under the recording
+    return;
+  }
+  const std::int64_t length = clip->samples();
+  std::int64_t want;
+  if (r.capture) {
+    want = std::numeric_limits<std::int64_t>::max();  // whatever the device has
+  } else {
+    // Counted from the total game time so fractions carry and no sample is lost or doubled.
+    r.elapsed += dt;
+    want = std::llround(r.elapsed * r.frequency) - r.written;
+  }
+  if (!r.loop) want = std::min(want, length - r.written);
+  while (want > 0) {
+    auto n = static_cast<std::size_t>(std::min<std::int64_t>(want, std::ssize(r.scratch)));
+    if (r.capture) {
+      n = r.capture->read(std::span(r.scratch.data(), n));
+      if (n == 0) break;
+    } else {
+      // The file, then silence once it has run out.
+      const std::int64_t left = std::ssize(r.file) - r.written;
+      const std::size_t copied =
+          left > 0 ? std::min(n, static_cast<std::size_t>(left)) : std::size_t{0};
+      if (copied > 0) std::copy_n(r.file.begin() + r.written, copied, r.scratch.begin());
+      std::fill(r.scratch.begin() + static_cast<std::ptrdiff_t>(copied),
+                r.scratch.begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
+    }
+    clip->setData(std::span<const float>(r.scratch.data(), n),
+                  static_cast<int>(r.written % length));
+    r.written += static_cast<std::int64_t>(n);
+    want -= static_cast<std::int64_t>(n);
+  }
+  if (!r.loop && r.written >= length) r.finished = true;
+}
+
+}  // namespace engine
