@@ -257,21 +257,24 @@ World::BuildScope::~BuildScope() {
 
 void World::runStarts() {
   if (pendingStart_.empty()) return;
-  auto pending = std::move(pendingStart_);
+  // Swap into a reused buffer: starts may add components, which then wait for the next frame.
+  startBatch_.swap(pendingStart_);
   pendingStart_.clear();
-  std::vector<Component*> keep;
-  for (Component* c : pending) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < startBatch_.size(); ++i) {
+    Component* c = startBatch_[i];
     if (c->destroying_ || c->started_) continue;
     if (!c->isActiveAndEnabled()) {
-      keep.push_back(c);
+      startBatch_[kept++] = c;  // disabled: waits until it is enabled
       continue;
     }
     c->started_ = true;
     c->start();
   }
-  // Components that arrived during the starts wait for the next frame's start step.
-  keep.insert(keep.end(), pendingStart_.begin(), pendingStart_.end());
-  pendingStart_ = std::move(keep);
+  startBatch_.resize(kept);
+  startBatch_.insert(startBatch_.end(), pendingStart_.begin(), pendingStart_.end());
+  pendingStart_.swap(startBatch_);
+  startBatch_.clear();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -168,6 +168,7 @@ class World {
 
   CallbackList updateList_, lateList_, fixedList_, guiList_;
   std::vector<Component*> pendingStart_;
+  std::vector<Component*> startBatch_;  // scratch of runStarts, kept for its capacity
   std::vector<Component*> buildPending_;
   std::vector<PendingDestroy> destroyQueue_;
 
