@@ -1,0 +1,35 @@
+// Per-camera choices of the render pipeline's optional work: depth and opaque copies, post
+// processing, shadows and whether the camera may render to the headset.
+#pragma once
+
+#include "engine/core/component.h"
+
+namespace engine {
+
+enum class PipelineOption { Off = 0, On = 1, UsePipelineSettings = 2 };
+
+class CameraPipelineSettings : public Component {
+ public:
+  CameraPipelineSettings() { Component::onRenderImage(nullptr, nullptr); }  // no image effect
+  CameraPipelineSettings(const CameraPipelineSettings& other) = default;
+
+  PipelineOption requiresDepthOption() const { return requiresDepth_; }
+  void setRequiresDepthOption(PipelineOption o) { requiresDepth_ = o; }
+  PipelineOption requiresOpaqueOption() const { return requiresOpaque_; }
+  void setRequiresOpaqueOption(PipelineOption o) { requiresOpaque_ = o; }
+  bool renderPostProcessing() const { return renderPostProcessing_; }
+  void setRenderPostProcessing(bool on) { renderPostProcessing_ = on; }
+  bool renderShadows() const { return renderShadows_; }
+  void setRenderShadows(bool on) { renderShadows_ = on; }
+  bool allowXRRendering() const { return allowXRRendering_; }
+  void setAllowXRRendering(bool on) { allowXRRendering_ = on; }
+
+ private:
+  PipelineOption requiresDepth_ = PipelineOption::UsePipelineSettings;
+  PipelineOption requiresOpaque_ = PipelineOption::UsePipelineSettings;
+  bool renderPostProcessing_ = false;
+  bool renderShadows_ = true;
+  bool allowXRRendering_ = true;
+};
+
+}  // namespace engine

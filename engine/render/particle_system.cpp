@@ -1,0 +1,155 @@
+#include "engine/render/particle_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/world.h"
+
+namespace engine {
+
+namespace {
+constexpr float kGravity = 9.81f;
+constexpr std::uint32_t kDefaultSeed = 0x9E3779B9u;
+// Keeps rate × frame time sums that should be whole (10/s over 72 frames) from falling short.
+constexpr double kEmitSlack = 1e-6;
+}  // namespace
+
+ParticleSystem::ParticleSystem() { Component::onRenderImage(nullptr, nullptr); }
+
+ParticleSystem::ParticleSystem(const ParticleSystem& other)
+    : Component(other),
+      startColor_(other.startColor_),
+      startSpeed_(other.startSpeed_),
+      startSize_(other.startSize_),
+      startLifetime_(other.startLifetime_),
+      maxParticles_(other.maxParticles_),
+      emissionRate_(other.emissionRate_),
+      space_(other.space_),
+      playOnAwake_(other.playOnAwake_),
+      looping_(other.looping_),
+      duration_(other.duration_),
+      gravityModifier_(other.gravityModifier_),
+      shapeAngle_(other.shapeAngle_),
+      seed_(other.seed_) {}
+
+void ParticleSystem::awake() {
+  if (playOnAwake_) play();
+}
+
+void ParticleSystem::update() { simulate(world().time().deltaTime()); }
+
+void ParticleSystem::setMaxParticles(int n) {
+  maxParticles_ = std::max(n, 0);
+  if (particleCount() > maxParticles_) particles_.resize(static_cast<std::size_t>(maxParticles_));
+  particles_.reserve(static_cast<std::size_t>(maxParticles_));
+}
+
+void ParticleSystem::play() {
+  if (!playing_) {
+    time_ = 0.0f;
+    emitDebt_ = 0.0;
+    rng_ = seed_ != 0 ? seed_ : kDefaultSeed;
+  }
+  playing_ = true;
+  emitting_ = true;
+  particles_.reserve(static_cast<std::size_t>(maxParticles_));
+}
+
+void ParticleSystem::stop() {
+  playing_ = false;
+  emitting_ = false;
+  emitDebt_ = 0.0;
+}
+
+void ParticleSystem::clear() { particles_.clear(); }
+
+void ParticleSystem::emit(int count) {
+  for (int i = 0; i < count; ++i) emitOne();
+}
+
+float ParticleSystem::random01() {
+  // xorshift32: cheap and the same on every platform.
+  rng_ ^= rng_ << 13;
+  rng_ ^= rng_ >> 17;
+  rng_ ^= rng_ << 5;
+  return static_cast<float>(rng_ >> 8) * (1.0f / 16777216.0f);
+}
+
+void ParticleSystem::emitOne() {
+  if (particleCount() >= maxParticles_) return;
+  // A direction in the cone around +z, uniform in angle.
+  const float spread = shapeAngle_ * mathf::kDeg2Rad * random01();
+  const float around = 2.0f * kPi * random01();
+  Vector3 dir{std::sin(spread) * std::cos(around), std::sin(spread) * std::sin(around),
+              std::cos(spread)};
+  Particle p;
+  if (space_ == ParticleSystemSimulationSpace::World) {
+    p.position = transform().position();
+    dir = transform().rotation() * dir;
+  }
+  p.velocity = dir * startSpeed_;
+  p.startLifetime = p.remainingLifetime = startLifetime_;
+  p.size = startSize_;
+  p.color = startColor_;
+  particles_.push_back(p);
+}
+
+void ParticleSystem::simulate(float dt) {
+  if (dt <= 0.0f) return;
+  const Vector3 gravity = Vector3::down() * (kGravity * gravityModifier_);
+  for (std::size_t i = 0; i < particles_.size();) {
+    Particle& p = particles_[i];
+    p.remainingLifetime -= dt;
+    if (p.remainingLifetime <= 0.0f) {
+      p = particles_.back();
+      particles_.pop_back();
+      continue;
+    }
+    p.velocity += gravity * dt;
+    p.position += p.velocity * dt;
+    ++i;
+  }
+  if (!playing_) return;
+  time_ += dt;
+  if (emitting_) {
+    float emitTime = dt;
+    if (!looping_ && time_ >= duration_) {
+      emitTime = std::max(0.0f, dt - (time_ - duration_));
+      emitting_ = false;
+    }
+    emitDebt_ += static_cast<double>(emissionRate_) * emitTime;
+    const double whole = std::floor(emitDebt_ + kEmitSlack);
+    emitDebt_ = std::max(0.0, emitDebt_ - whole);
+    emit(static_cast<int>(whole));
+  }
+  if (!emitting_ && particles_.empty()) playing_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ParticleSystemRenderer::ParticleSystemRenderer(const ParticleSystemRenderer& other)
+    : Renderer(other), renderMode_(other.renderMode_), mesh_(other.mesh_) {}
+
+ParticleSystem* ParticleSystemRenderer::particleSystem() const {
+  if (!system_) system_ = getComponent<ParticleSystem>();
+  return system_.get();
+}
+
+bool ParticleSystemRenderer::drawableBounds(Bounds& out, bool& worldSpace) const {
+  const ParticleSystem* ps = particleSystem();
+  if (!ps || ps->particles().empty()) return false;
+  const auto& particles = ps->particles();
+  Vector3 lo = particles.front().position, hi = lo;
+  float size = 0.0f;
+  for (const Particle& p : particles) {
+    lo = Vector3::min(lo, p.position);
+    hi = Vector3::max(hi, p.position);
+    size = std::max(size, p.size);
+  }
+  out.setMinMax(lo, hi);
+  out.expand(size);
+  worldSpace = ps->simulationSpace() == ParticleSystemSimulationSpace::World;
+  return true;
+}
+
+}  // namespace engine

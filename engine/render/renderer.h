@@ -1,0 +1,95 @@
+// What makes an object visible: the materials it is drawn with, its world bounds for culling and
+// whether any camera saw it in the last rendered frame. Renderers register with the world's
+// render pipeline while enabled, so the pipeline never scans the scene.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/math/bounds.h"
+#include "engine/render/material.h"
+
+namespace engine {
+
+class RenderPipeline;
+class MeshFilter;
+class Mesh;
+
+enum class ShadowCastingMode { Off, On, TwoSided, ShadowsOnly };
+
+class Renderer : public Component {
+ public:
+  Renderer();
+  // Settings and shared materials; the copy makes its own material instance when asked.
+  Renderer(const Renderer& other);
+  ~Renderer() override;
+
+  // Slot 0.
+  Material* sharedMaterial() const;
+  void setSharedMaterial(Ref<Material> material);
+  const std::vector<Ref<Material>>& sharedMaterials() const { return materials_; }
+  void setSharedMaterials(std::vector<Ref<Material>> materials);
+  // This renderer's own copy of slot 0, made on first access (named original + " (Instance)")
+  // and from then on also its shared material; owned and destroyed with the renderer. Null
+  // without a shared material.
+  Material* material();
+
+  // World-space box of what is drawn; an empty box at the object's position when nothing is.
+  Bounds bounds() const;
+  // Seen by some camera in the last rendered frame (during rendering: so far in this frame).
+  bool isVisible() const;
+
+  bool allowOcclusionWhenDynamic() const { return allowOcclusionWhenDynamic_; }
+  void setAllowOcclusionWhenDynamic(bool on) { allowOcclusionWhenDynamic_ = on; }
+  ShadowCastingMode shadowCastingMode() const { return shadowCastingMode_; }
+  void setShadowCastingMode(ShadowCastingMode mode) { shadowCastingMode_ = mode; }
+  bool receiveShadows() const { return receiveShadows_; }
+  void setReceiveShadows(bool on) { receiveShadows_ = on; }
+  // Within a render queue, lower orders draw first.
+  int sortingOrder() const { return sortingOrder_; }
+  void setSortingOrder(int order) { sortingOrder_ = order; }
+
+  // World bounds for culling; false when there is nothing to draw.
+  bool worldBounds(Bounds& out) const;
+
+ protected:
+  // The drawn geometry's box, in local space unless worldSpace is set; false when empty.
+  virtual bool drawableBounds(Bounds& out, bool& worldSpace) const = 0;
+
+  void onEnable() override;
+  void onDisable() override;
+  void onDestroy() override;
+
+ private:
+  friend class RenderPipeline;
+
+  std::vector<Ref<Material>> materials_;
+  std::vector<Ref<Material>> instances_;  // made by material(), destroyed with this renderer
+  bool allowOcclusionWhenDynamic_ = true;
+  ShadowCastingMode shadowCastingMode_ = ShadowCastingMode::On;
+  bool receiveShadows_ = true;
+  int sortingOrder_ = 0;
+
+  RenderPipeline* pipeline_ = nullptr;
+  int pipelineIndex_ = -1;
+  std::int64_t lastSeenRender_ = -1;
+};
+
+// Draws the mesh of the object's MeshFilter.
+class MeshRenderer : public Renderer {
+ public:
+  MeshRenderer() = default;
+  MeshRenderer(const MeshRenderer& other);
+
+  // The mesh drawn (the sibling MeshFilter's), or null.
+  Mesh* drawnMesh() const;
+
+ protected:
+  bool drawableBounds(Bounds& out, bool& worldSpace) const override;
+
+ private:
+  mutable Ref<MeshFilter> filter_;  // found on first use
+};
+
+}  // namespace engine
