@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   engine::World world;
   scenes::registerBuildList(world.scenes());
   app::Player player(world);
-  if (!player.selectScene(*options, error)) {
+  if (!player.selectScene(*options, error) || !player.applyPlatform(*options, error)) {
     std::cerr << "mindful: " << error << "\n";
     return 2;
   }

@@ -17,12 +17,17 @@ bool parseNumber(const std::string& text, T& out) {
 
 std::string usage() {
   return "usage: mindful [SCENE] [--frames N | --seconds S] [--fps F] [--realtime]\n"
+         "               [--room FILE] [--user FILE] [--mic FILE] [--trace FILE]\n"
          "\n"
          "  SCENE          a scene of the build list, by name or index (default: the first)\n"
          "  --frames N     run N frames\n"
          "  --seconds S    run S seconds of game time\n"
          "  --fps F        simulated frame rate (default 72)\n"
          "  --realtime     pace frames by the wall clock instead of running as fast as possible\n"
+         "  --room FILE    the room the simulated headset scanned (JSON; default: a 4 x 5 m room)\n"
+         "  --user FILE    the user's head and hand timeline (JSON; default: the scene's own)\n"
+         "  --mic FILE     a WAV file played into the microphone\n"
+         "  --trace FILE   write a per-frame CSV of what the scene tracks\n"
          "  --help         show this text\n";
 }
 
@@ -68,6 +73,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       o.fps = f;
     } else if (a == "--realtime") {
       o.realtime = true;
+    } else if (a == "--room" || a == "--user" || a == "--mic" || a == "--trace") {
+      const std::string* v = value(a.c_str());
+      if (!v) return std::nullopt;
+      std::string& field = a == "--room" ? o.room : a == "--user" ? o.user : a == "--mic" ? o.mic : o.trace;
+      field = *v;
     } else if (a.size() > 1 && a[0] == '-') {
       error = "unknown option '" + a + "'";
       return std::nullopt;

@@ -14,6 +14,11 @@ struct Options {
   double fps = 72.0;              // simulated frame rate
   bool realtime = false;
   bool help = false;
+  // The simulated platform.
+  std::string room;   // room description (JSON); empty = the default room
+  std::string user;   // user timeline for the simulated headset (JSON); empty = the scene's own
+  std::string mic;    // WAV file played into the microphone
+  std::string trace;  // per-frame CSV written by scenes that offer one
 };
 
 // Parses argv (without the program name). On failure returns nothing and sets `error`.

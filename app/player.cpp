@@ -6,7 +6,10 @@
 #include <ostream>
 #include <thread>
 
+#include "engine/audio/microphone.h"
 #include "engine/core/world.h"
+#include "xr/scene_model/scene_model.h"
+#include "xr/sim/simulated_headset.h"
 
 namespace app {
 
@@ -41,6 +44,19 @@ bool Player::selectScene(const Options& options, std::string& error) {
     return false;
   }
   scene_ = index;
+  return true;
+}
+
+bool Player::applyPlatform(const Options& options, std::string& error) {
+  if (!options.room.empty() && !world_.service<xr::SceneModel>().loadRoomFile(options.room, error)) {
+    return false;
+  }
+  if (!options.user.empty() && !world_.service<xr::SimulatedHeadset>().loadTimeline(options.user, error)) {
+    return false;
+  }
+  if (!options.mic.empty() && !world_.service<engine::Microphone>().useFileMicrophone(options.mic, &error)) {
+    return false;
+  }
   return true;
 }
 

@@ -24,6 +24,8 @@ class Player {
 
   // Picks the scene named in the options; false with a message when it is not in the build list.
   bool selectScene(const Options& options, std::string& error);
+  // Points the simulated platform at the room, user and microphone files of the options.
+  bool applyPlatform(const Options& options, std::string& error);
   RunSummary run(const Options& options);
 
  private:
