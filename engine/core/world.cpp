@@ -52,7 +52,11 @@ void World::runList(CallbackList& list, std::uint8_t wantBit, F&& call) {
 // ---------------------------------------------------------------------------------------------
 // Construction and services
 
-World::World() = default;
+World::World() {
+#ifdef MINDFUL_DEFAULT_STREAMING_DIR
+  application_.setStreamingAssetsPath(MINDFUL_DEFAULT_STREAMING_DIR);
+#endif
+}
 
 World::~World() {
   tearingDown_ = true;
