@@ -1,0 +1,25 @@
+// A static triangle mesh, rebuilt when the mesh is edited. On a rigid body it moves with the
+// body but does not shape the body's own motion.
+#pragma once
+
+#include "engine/core/object.h"
+#include "engine/physics/collider.h"
+#include "engine/render/mesh.h"
+
+namespace engine {
+
+class MeshCollider : public Collider {
+ public:
+  MeshCollider() = default;
+  MeshCollider(const MeshCollider&) = default;
+
+  const Ref<Mesh>& sharedMesh() const { return mesh_; }
+  void setSharedMesh(Ref<Mesh> mesh);
+
+  ColliderShape shapeDescription() const override;
+
+ private:
+  Ref<Mesh> mesh_;
+};
+
+}  // namespace engine
