@@ -5,7 +5,7 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
-RUN_ARGS ?= --seconds 10
+RUN_ARGS ?= portal --seconds 300 --trace $(BUILD)/portal_visit.csv
 
 .PHONY: run test bootstrap build build-asan test-normal test-asan bench clean
 

@@ -1,4 +1,5 @@
 // mindful: the player program. Loads a scene of the build list and runs it.
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -21,10 +22,13 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // Headless runs are not listened to: keep the audio layer off the sound devices.
+  if (!options->realtime) setenv("MINDFUL_AUDIO", "null", 0);
+
   engine::World world;
   scenes::registerBuildList(world.scenes());
   app::Player player(world);
-  if (!player.selectScene(*options, error) || !player.applyPlatform(*options, error)) {
+  if (!player.selectScene(*options, error) || !player.start(*options, &std::cout, error)) {
     std::cerr << "mindful: " << error << "\n";
     return 2;
   }

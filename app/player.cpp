@@ -8,6 +8,7 @@
 
 #include "engine/audio/microphone.h"
 #include "engine/core/world.h"
+#include "scenes/run_report.h"
 #include "xr/scene_model/scene_model.h"
 #include "xr/sim/simulated_headset.h"
 
@@ -60,9 +61,16 @@ bool Player::applyPlatform(const Options& options, std::string& error) {
   return true;
 }
 
+bool Player::start(const Options& options, std::ostream* timeline, std::string& error) {
+  auto& report = world_.service<scenes::RunReport>();
+  report.out = timeline;
+  report.tracePath = options.trace;
+  world_.loadSceneNow(scene_);
+  return applyPlatform(options, error);
+}
+
 RunSummary Player::run(const Options& options) {
   using Clock = std::chrono::steady_clock;
-  world_.loadSceneNow(scene_);
 
   const double fixedDt = 1.0 / options.fps;
   const long frameLimit = options.frames ? *options.frames : (options.seconds ? -1 : kDefaultFrames);
@@ -85,6 +93,7 @@ RunSummary Player::run(const Options& options) {
     world_.step(static_cast<float>(dt));
     ++s.frames;
   }
+  world_.service<scenes::RunReport>().finished.invoke();
   s.gameSeconds = world_.time().timeAsDouble();
   s.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
   return s;

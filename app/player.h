@@ -24,11 +24,14 @@ class Player {
 
   // Picks the scene named in the options; false with a message when it is not in the build list.
   bool selectScene(const Options& options, std::string& error);
-  // Points the simulated platform at the room, user and microphone files of the options.
-  bool applyPlatform(const Options& options, std::string& error);
+  // Builds the scene, then points the simulated platform at the room, user and microphone files
+  // of the options (so they override the scene's own defaults) before the first frame.
+  bool start(const Options& options, std::ostream* timeline, std::string& error);
   RunSummary run(const Options& options);
 
  private:
+  bool applyPlatform(const Options& options, std::string& error);
+
   engine::World& world_;
   int scene_ = 0;
 };

@@ -19,6 +19,7 @@ TEST_F(PlayerTest, RunsTheNamedSceneForFramesOrSeconds) {
   o.frames = 144;
   std::string error;
   ASSERT_TRUE(player.selectScene(o, error)) << error;
+  ASSERT_TRUE(player.start(o, nullptr, error)) << error;
   RunSummary s = player.run(o);
   EXPECT_EQ(s.frames, 144);
   EXPECT_NEAR(s.gameSeconds, 2.0, 1e-4);
@@ -30,7 +31,9 @@ TEST_F(PlayerTest, SecondsAtAFrameRate) {
   o.seconds = 1.5;
   o.fps = 60;
   std::string error;
+  o.scene = "empty";
   ASSERT_TRUE(player.selectScene(o, error));
+  ASSERT_TRUE(player.start(o, nullptr, error));
   EXPECT_EQ(player.run(o).frames, 90);
 }
 
@@ -41,7 +44,7 @@ TEST_F(PlayerTest, SceneByIndexAndUnknownScene) {
   EXPECT_TRUE(player.selectScene(o, error));
   o.scene = "nowhere";
   EXPECT_FALSE(player.selectScene(o, error));
-  EXPECT_EQ(error, "no scene 'nowhere' in the build list (0 empty)");
+  EXPECT_EQ(error, "no scene 'nowhere' in the build list (0 portal, 1 empty)");
 }
 
 }  // namespace

@@ -1,0 +1,181 @@
+#include "scenes/visit_reporter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <ostream>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/world.h"
+#include "portal/portal_surface.h"
+#include "portal_experience/chakra_control.h"
+#include "portal_experience/phased_room_movement.h"
+#include "portal_experience/portal_manager.h"
+#include "portal_experience/scene_model_loader.h"
+
+namespace scenes {
+
+namespace {
+
+const char* phaseName(PhasedRoomMovement::FlyPhase p) {
+  switch (p) {
+    case PhasedRoomMovement::FlyPhase::Initial: return "Initial (waiting above the ceiling)";
+    case PhasedRoomMovement::FlyPhase::StartFly: return "StartFly (descending into the room)";
+    case PhasedRoomMovement::FlyPhase::PatrolSmooth: return "PatrolSmooth (patrolling the room)";
+    case PhasedRoomMovement::FlyPhase::FaceTo: return "FaceTo (hovering before the user)";
+    case PhasedRoomMovement::FlyPhase::PatrolSmoothEnd: return "PatrolSmoothEnd (holding still)";
+    case PhasedRoomMovement::FlyPhase::EndFly: return "EndFly (leaving)";
+  }
+  return "?";
+}
+
+std::string format(const char* pattern, auto... args) {
+  char buffer[256];
+  std::snprintf(buffer, sizeof buffer, pattern, args...);
+  return buffer;
+}
+
+}  // namespace
+
+const VisitEvent* VisitReporter::find(const std::string& prefix) const {
+  for (const auto& e : events_) {
+    if (e.text.rfind(prefix, 0) == 0) return &e;
+  }
+  return nullptr;
+}
+
+void VisitReporter::awake() {
+  lit_.assign(chakras.size(), false);
+  auto& settings = world().service<RunReport>();
+  finishedListener_ = settings.finished.addListener([self = engine::Ref<VisitReporter>(this)] {
+    if (self) self->reportFinalState();
+  });
+  if (!settings.tracePath.empty()) {
+    trace_ = std::make_shared<std::ofstream>(settings.tracePath);
+    if (!*trace_) {
+      world().logger().error("Cannot write the trace file " + settings.tracePath);
+      trace_.reset();
+    } else {
+      *trace_ << "time,energy_volume,portal_opened,ready_to_close,surface_scale,rendering_distance,"
+                 "creature_phase,creature_x,creature_y,creature_z\n";
+    }
+  }
+}
+
+void VisitReporter::report(std::string text) {
+  const double now = world().time().timeAsDouble();
+  if (std::ostream* out = world().service<RunReport>().out) {
+    std::string stamp = format("%8.2f s", now);
+    if (openedAt_ >= 0) stamp += format("  (t = %6.2f)", now - openedAt_);
+    *out << stamp << "  " << text << "\n";
+  }
+  events_.push_back({now, std::move(text)});
+}
+
+std::string VisitReporter::surfaceState() const {
+  const auto* s = surface.get();
+  if (!s) return "no surface";
+  return format("surface scale %.2f, rendering distance %.1f m", s->transform().localScale().x,
+                s->maxRenderingDistance);
+}
+
+void VisitReporter::lateUpdate() {
+  using Room = PhasedRoomMovement::RoomData;
+  if (!boundsReported_ && Room::IsInitialized()) {
+    boundsReported_ = true;
+    const engine::Transform* plane = loader ? loader->PortalAnchorPoint.get() : nullptr;
+    report("ceiling chosen at " + (plane ? plane->position().toString() : std::string("?")) +
+           ": room bounds Min=" + Room::MinBounds().toString() + ", Max=" + Room::MaxBounds().toString());
+  }
+
+  const float volume = PortalManager::_volume;
+  if (!opened_) {
+    while (growthMilestone_ < 3 && volume >= 0.25f * static_cast<float>(growthMilestone_ + 1)) {
+      ++growthMilestone_;
+      report(format("energy volume %.2f: ", 0.25 * growthMilestone_) + surfaceState());
+    }
+  }
+  if (!opened_ && PortalManager::portal_opened) {
+    opened_ = true;
+    openedAt_ = world().time().timeAsDouble();
+    report("portal opened: " + surfaceState() + "; chakra sequence starts, alien switched on");
+  }
+
+  if (const PhasedRoomMovement* c = creature.get(); c && c->isActiveAndEnabled()) {
+    const int phase = static_cast<int>(c->currentPhase);
+    if (phase != phase_) {
+      phase_ = phase;
+      report(std::string("creature phase ") + phaseName(c->currentPhase) + " at " +
+             c->transform().position().toString());
+    }
+    if (!creatureHome_ && c->currentPhase == PhasedRoomMovement::FlyPhase::EndFly &&
+        c->transform().position().y >= c->outerHeight - 1e-3f) {
+      creatureHome_ = true;
+      report("creature back above the ceiling: its cycle is complete");
+    }
+  }
+
+  for (std::size_t i = 0; i < chakras.size(); ++i) {
+    if (!lit_[i] && chakras[i] && chakras[i]->alpha > 0) {
+      lit_[i] = true;
+      report(format("chakra %zu lights", i + 1));
+    }
+  }
+
+  if (!closingSoundReported_ && closingSound && closingSound->isPlaying() && PortalManager::portal_opened &&
+      manager && manager->chakrasActivated) {
+    closingSoundReported_ = true;
+    report("closing sound plays; creature sent away");
+  }
+
+  if (!ready_ && PortalManager::readyToClose) {
+    ready_ = true;
+    report("ready to close: energy volume set to 1, the lasers now shrink the portal");
+  }
+  if (ready_) {
+    while (closingMilestone_ < 2 && volume <= (closingMilestone_ == 0 ? 0.5f : 0.0f)) {
+      ++closingMilestone_;
+      // A beam may take the volume a step below zero before the controller clamps it.
+      report(format("energy volume %.2f: ", std::max(0.0, static_cast<double>(volume))) + surfaceState());
+    }
+  }
+
+  if (alien) {
+    const bool active = alien->activeSelf();
+    if (alienWasActive_ && !active && !alienSwitchedOff_) {
+      alienSwitchedOff_ = true;
+      report("alien switched off");
+    }
+    alienWasActive_ = active;
+  }
+
+  if (trace_) writeTraceRow();
+}
+
+void VisitReporter::writeTraceRow() {
+  const PhasedRoomMovement* c = creature.get();
+  const engine::Vector3 p = c ? c->transform().position() : engine::Vector3::zero();
+  const auto* s = surface.get();
+  *trace_ << format("%.4f,%.4f,%d,%d,%.4f,%.3f,%d,%.3f,%.3f,%.3f\n", world().time().timeAsDouble(),
+                    static_cast<double>(PortalManager::_volume), PortalManager::portal_opened ? 1 : 0,
+                    PortalManager::readyToClose ? 1 : 0, s ? s->transform().localScale().x : 0.0f,
+                    s ? static_cast<double>(s->maxRenderingDistance) : 0.0,
+                    c ? static_cast<int>(c->currentPhase) : -1, static_cast<double>(p.x),
+                    static_cast<double>(p.y), static_cast<double>(p.z));
+}
+
+void VisitReporter::onDestroy() {
+  world().service<RunReport>().finished.removeListener(finishedListener_);
+  if (trace_) trace_->flush();
+}
+
+void VisitReporter::reportFinalState() {
+  const PhasedRoomMovement* c = creature.get();
+  report(format("final: energy volume %.3f, portal %s, %s, ", static_cast<double>(PortalManager::_volume),
+                PortalManager::readyToClose ? "ready to close" : (PortalManager::portal_opened ? "open" : "closed"),
+                surfaceState().c_str()) +
+         (c ? std::string("creature ") + phaseName(c->currentPhase) : std::string("no creature")) +
+         (alien && !alien->activeSelf() ? ", alien off" : ", alien on"));
+}
+
+}  // namespace scenes
