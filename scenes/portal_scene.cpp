@@ -17,6 +17,7 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
 #include "portal/portal.h"
+#include "portal/portal_renderer.h"
 #include "portal/portal_surface.h"
 #include "portal_experience/chakra_control.h"
 #include "portal_experience/disable_logs.h"
@@ -45,6 +46,7 @@ namespace {
 
 struct Assets {
   engine::Mesh& quad;
+  engine::Mesh& portalQuad;  // at full size (scale 1.2) under the ceiling it spans 2.4 × 3 m
   engine::Mesh& cube;
   engine::Mesh& sphere;
   engine::Material& particles;
@@ -135,6 +137,7 @@ const Color kChakraColors[7] = {{1, 0, 0, 1},   {1, 0.5f, 0, 1}, {1, 1, 0, 1},  
 
 void buildPortalScene(World& w) {
   Assets a{engine::createQuadMesh(w, 1, 1),
+           engine::createQuadMesh(w, 0.25f, 0.25f),
            engine::createCubeMesh(w),
            engine::createSphereMesh(w),
            makeMaterial(w, "Mindful/Particles", Color::white(), "Particles"),
@@ -170,7 +173,7 @@ void buildPortalScene(World& w) {
   SceneObject& portal = w.createObject("Portal");
   portal.transform().setRotation(Quaternion::euler(-90, 0, 0));
   portal.addComponent<Quendal::Luminarch::Portal>();
-  SceneObject& surfaceObject = makeShape(w, "PortalSurface", &portal.transform(), a.quad, a.portal);
+  SceneObject& surfaceObject = makeShape(w, "PortalSurface", &portal.transform(), a.portalQuad, a.portal);
   surfaceObject.transform().setLocalScale(Vector3::zero());
   auto& surface = surfaceObject.addComponent<Quendal::Luminarch::PortalSurface>();
   surface.Material = a.portal;
@@ -243,6 +246,62 @@ void buildPortalScene(World& w) {
   reporter.chakras = chakras;
   reporter.loader = loader;
   reporter.closingSound = sound;
+
+  // --- The other place, seen through the ceiling portal ---
+  // A partner portal far from the room, facing up into a bright sky above a few large coloured
+  // shapes: looking up through the ceiling one looks up out of the partner's front.
+  {
+    auto* ceilingPortal = portal.getComponent<Quendal::Luminarch::Portal>();
+    SceneObject& otherPlace = w.createObject("OtherPlace");
+    otherPlace.transform().setPosition({0, 0, 500});
+    SceneObject& partnerObject = w.createObject("PortalPartner", &otherPlace.transform());
+    partnerObject.transform().setRotation(Quaternion::euler(90, 0, 0));
+    // The scale the ceiling portal takes under the default room's 4 × 5 m ceiling plane, so the
+    // view through the pair is not squashed.
+    partnerObject.transform().setLocalScale({8, 10, 1});
+    auto& partner = partnerObject.addComponent<Quendal::Luminarch::Portal>();
+    SceneObject& partnerSurfaceObject =
+        makeShape(w, "PortalPartnerSurface", &partnerObject.transform(), a.portalQuad, a.portal);
+    partnerSurfaceObject.transform().setLocalScale(Vector3::one() * 1.2f);  // the ceiling's full size
+    auto& partnerSurface = partnerSurfaceObject.addComponent<Quendal::Luminarch::PortalSurface>();
+    partnerSurface.Material = a.portal;
+    ceilingPortal->OtherPortal = partner;
+    partner.OtherPortal = *ceilingPortal;
+
+    engine::Material& otherSky = makeMaterial(w, "Mindful/Skybox", {1.0f, 0.35f, 0.85f, 1}, "OtherPlaceSky");
+    surface.CustomSkybox = otherSky;
+    partnerSurface.CustomSkybox = otherSky;
+
+    auto& glow = w.createObject("OtherPlaceLight", &otherPlace.transform()).addComponent<engine::Light>();
+    glow.setType(engine::LightType::Point);
+    glow.transform().setLocalPosition({0, 12, 0});
+    glow.setColor({1, 0.9f, 0.7f, 1});
+    glow.setIntensity(2);
+    glow.setRange(60);
+
+    struct Shape {
+      const char* name;
+      bool sphere;
+      Vector3 position;
+      float size;
+      Color color;
+    };
+    const Shape shapes[] = {{"RedBlock", false, {0, 8, 0}, 3, {1, 0.1f, 0.1f, 1}},
+                            {"GreenOrb", true, {5, 12, 3}, 4, {0.1f, 1, 0.2f, 1}},
+                            {"BlueBlock", false, {-5, 10, -3}, 3, {0.1f, 0.3f, 1, 1}},
+                            {"GoldOrb", true, {0, 18, 0}, 5, {1, 0.85f, 0.1f, 1}}};
+    for (const Shape& shape : shapes) {
+      engine::Material& m = makeMaterial(w, "Mindful/Unlit", shape.color, shape.name);
+      SceneObject& o = makeShape(w, shape.name, &otherPlace.transform(), shape.sphere ? a.sphere : a.cube, m);
+      o.setLayer(engine::Layers::kDefault);  // RenderTheseLayers draws every layer
+      o.transform().setLocalPosition(shape.position);
+      o.transform().setLocalScale(Vector3::one() * shape.size);
+    }
+
+    auto& portalRenderer = w.createObject("PortalRenderer").addComponent<Quendal::Luminarch::PortalRenderer>();
+    portalRenderer.Portals = {ceilingPortal};
+    portalRenderer.recursions = 2;
+  }
 }
 
 }  // namespace scenes

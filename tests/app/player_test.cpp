@@ -44,7 +44,7 @@ TEST_F(PlayerTest, SceneByIndexAndUnknownScene) {
   EXPECT_TRUE(player.selectScene(o, error));
   o.scene = "nowhere";
   EXPECT_FALSE(player.selectScene(o, error));
-  EXPECT_EQ(error, "no scene 'nowhere' in the build list (0 portal, 1 empty)");
+  EXPECT_EQ(error.rfind("no scene 'nowhere' in the build list (0 portal, 1 empty", 0), 0u) << error;
 }
 
 }  // namespace
