@@ -107,8 +107,9 @@ bool PortalSurface::VisibleFromCamera(const engine::Camera& renderCamera, bool i
     _wasToFar = false;
   }
 
+  // The camera's own frustum, not a culling matrix a portal view may have set on it.
   std::array<engine::Plane, 6> planes;
-  engine::FrustumPlanes::fromCamera(renderCamera, planes);
+  engine::FrustumPlanes::fromMatrix(renderCamera.projectionMatrix() * renderCamera.worldToCameraMatrix(), planes);
   engine::Plane& nearPlane = planes[engine::FrustumPlanes::kNear];
   nearPlane.distance += offset * Vector3::dot(renderCamera.transform().forward(), nearPlane.normal);
   return engine::testPlanesAABB(planes, renderer->bounds());

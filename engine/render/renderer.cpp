@@ -76,7 +76,12 @@ Bounds Renderer::bounds() const {
 }
 
 bool Renderer::isVisible() const {
-  return pipeline_ != nullptr && lastSeenRender_ == pipeline_->renderIndex();
+  if (pipeline_ == nullptr) return false;
+  // While a frame renders, the last finished frame still counts: a camera's begin event (where
+  // portal views are prepared) comes before that camera culls.
+  const std::int64_t current = pipeline_->renderIndex();
+  if (pipeline_->isRendering()) return lastSeenRender_ >= current - 1;
+  return lastSeenRender_ == current;
 }
 
 void Renderer::onEnable() { world().service<RenderPipeline>().add(*this); }
