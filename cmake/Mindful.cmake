@@ -13,7 +13,9 @@ function(mindful_test name)
   target_link_libraries(${name} PRIVATE mindful_options ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   include(GoogleTest)
   # Headless: no sound device, and SDL kept from probing for one.
-  set(props ENVIRONMENT "MINDFUL_SOURCE_DIR=${PROJECT_SOURCE_DIR};MINDFUL_AUDIO=null")
+  # One variable per property: the test discovery splits a property's value at semicolons.
+  set(props ENVIRONMENT "MINDFUL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    ENVIRONMENT_MODIFICATION "MINDFUL_AUDIO=set:null")
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
   endif()
