@@ -1,0 +1,44 @@
+// Private to the GL back end: the context shared by the back end and every GPU object it made, so
+// objects freed after the back end is gone still delete their names on a live context.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <memory>
+
+#include "engine/render/gl/gl_context.h"
+
+namespace engine {
+
+struct GlCaps {
+  int maxSamples = 1;
+  float maxAnisotropy = 1.0f;  // 1 without the anisotropic filtering extension
+  int maxTextureSize = 0;
+};
+
+// Objects alive on the device, for the back end's statistics and the leak tests.
+struct GlObjectCounts {
+  int renderTargets = 0;
+  int meshes = 0;
+  int textures = 0;
+  int programs = 0;
+};
+
+class GlDevice {
+ public:
+  explicit GlDevice(std::unique_ptr<GlContext> context);
+  GlDevice(const GlDevice&) = delete;
+  GlDevice& operator=(const GlDevice&) = delete;
+
+  GlContext& context() { return *context_; }
+  void makeCurrent() { context_->makeCurrent(); }
+  const GlCaps& caps() const { return caps_; }
+  GlObjectCounts& counts() { return counts_; }
+
+ private:
+  std::unique_ptr<GlContext> context_;
+  GlCaps caps_;
+  GlObjectCounts counts_;
+};
+
+}  // namespace engine

@@ -1,0 +1,151 @@
+#include "engine/render/gl/gl_programs.h"
+
+#include "engine/render/shader.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::string_view kScaleOffsetSuffix = "_ST";
+constexpr std::string_view kTexelSizeSuffix = "_TexelSize";
+
+bool endsWith(std::string_view s, std::string_view suffix) {
+  return s.size() > suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+bool isSampler(GLenum type) { return type == GL_SAMPLER_2D; }
+
+// Compiles the concatenated parts; 0 with the compiler's log on failure.
+GLuint compile(GLenum stage, const std::string_view* parts, std::size_t count, std::string& log) {
+  const GLchar* strings[3];
+  GLint lengths[3];
+  GLsizei used = 0;
+  for (std::size_t i = 0; i < count && used < 3; ++i) {
+    if (parts[i].empty()) continue;
+    strings[used] = parts[i].data();
+    lengths[used] = static_cast<GLint>(parts[i].size());
+    ++used;
+  }
+  const GLuint shader = glCreateShader(stage);
+  glShaderSource(shader, used, strings, lengths);
+  glCompileShader(shader);
+  GLint status = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+  if (status == GL_TRUE) return shader;
+  GLint length = 0;
+  glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+  std::string text(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+  glGetShaderInfoLog(shader, length, nullptr, text.data());
+  log += (stage == GL_VERTEX_SHADER ? "vertex stage: " : "fragment stage: ") + text;
+  glDeleteShader(shader);
+  return 0;
+}
+
+}  // namespace
+
+GlProgram::GlProgram(std::shared_ptr<GlDevice> device, const GlShaderSource& source,
+                     ShaderPropertyNames& names)
+    : device_(std::move(device)), source_(&source) {
+  ++device_->counts().programs;
+  if (!link()) return;
+  reflect(names);
+}
+
+GlProgram::~GlProgram() {
+  device_->makeCurrent();
+  if (program_ != 0) glDeleteProgram(program_);
+  --device_->counts().programs;
+}
+
+bool GlProgram::link() {
+  const GLuint vs = compile(GL_VERTEX_SHADER, source_->vertex.data(), source_->vertex.size(), log_);
+  const GLuint fs =
+      compile(GL_FRAGMENT_SHADER, source_->fragment.data(), source_->fragment.size(), log_);
+  if (vs == 0 || fs == 0) {
+    if (vs != 0) glDeleteShader(vs);
+    if (fs != 0) glDeleteShader(fs);
+    return false;
+  }
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDetachShader(program, vs);
+  glDetachShader(program, fs);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint status = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &status);
+  if (status != GL_TRUE) {
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::string text(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+    glGetProgramInfoLog(program, length, nullptr, text.data());
+    log_ += "link: " + text;
+    glDeleteProgram(program);
+    return false;
+  }
+  program_ = program;
+  return true;
+}
+
+void GlProgram::reflect(ShaderPropertyNames& names) {
+  const auto at = [this](const char* name) { return glGetUniformLocation(program_, name); };
+  builtins_.objectToWorld = at("mindful_ObjectToWorld");
+  builtins_.worldToObject = at("mindful_WorldToObject");
+  builtins_.matrixV = at("mindful_MatrixV");
+  builtins_.matrixP = at("mindful_MatrixP");
+  builtins_.matrixVP = at("mindful_MatrixVP");
+  builtins_.skyInverseViewProjection = at("mindful_SkyInverseViewProjection");
+  builtins_.cameraPosition = at("mindful_WorldSpaceCameraPos");
+  builtins_.eyeIndex = at("mindful_StereoEyeIndex");
+  builtins_.viewportRect = at("mindful_ViewportRect");
+  builtins_.time = at("mindful_Time");
+  builtins_.mainColor = at("mindful_MainColor");
+  builtins_.ambient = at("mindful_AmbientLight");
+  builtins_.lightCount = at("mindful_LightCount");
+  builtins_.lightPosition = at("mindful_LightPosition");
+  builtins_.lightColor = at("mindful_LightColor");
+  builtins_.lightSpotDirection = at("mindful_LightSpotDirection");
+  builtins_.lightAttenuation = at("mindful_LightAttenuation");
+
+  GLint count = 0, maxLength = 0;
+  glGetProgramiv(program_, GL_ACTIVE_UNIFORMS, &count);
+  glGetProgramiv(program_, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLength);
+  std::string buffer(static_cast<std::size_t>(maxLength > 0 ? maxLength : 1), '\0');
+  glUseProgram(program_);
+  int units = 0;
+  for (GLint i = 0; i < count; ++i) {
+    GLsizei length = 0;
+    GLint size = 0;
+    GLenum type = GL_FLOAT;
+    glGetActiveUniform(program_, static_cast<GLuint>(i), maxLength, &length, &size, &type,
+                       buffer.data());
+    std::string_view name(buffer.data(), static_cast<std::size_t>(length));
+    if (const auto bracket = name.find('['); bracket != std::string_view::npos) {
+      name = name.substr(0, bracket);
+    }
+    if (name.starts_with("mindful_") || name.starts_with("gl_") || name.empty()) continue;
+
+    GlUniform u;
+    u.location = glGetUniformLocation(program_, std::string(name).c_str());
+    u.type = type;
+    u.count = size;
+    if (endsWith(name, kScaleOffsetSuffix)) {
+      u.reads = GlUniform::Reads::ScaleOffset;
+      name.remove_suffix(kScaleOffsetSuffix.size());
+    } else if (endsWith(name, kTexelSizeSuffix)) {
+      u.reads = GlUniform::Reads::TexelSize;
+      name.remove_suffix(kTexelSizeSuffix.size());
+    }
+    u.propertyId = names.toId(name);
+    if (isSampler(type)) {
+      u.unit = units++;
+      glUniform1i(u.location, u.unit);
+    }
+    if (u.location >= 0) uniforms_.push_back(u);
+  }
+  glUseProgram(0);
+}
+
+}  // namespace engine

@@ -1,0 +1,96 @@
+// Private to the GL back end: GLSL programs for the engine's shaders, found by shader name, with
+// each program's uniforms mapped once at link time to the material property ids they read.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/render/backend_resource.h"
+#include "engine/render/gl/gl_device.h"
+
+namespace engine {
+
+class ShaderPropertyNames;
+
+// The GLSL of one engine shader: vertex and fragment stages, each given in parts that are
+// concatenated (shared preludes first).
+struct GlShaderSource {
+  std::string_view name;
+  std::array<std::string_view, 2> vertex;
+  std::array<std::string_view, 3> fragment;
+  // Drawn as the camera's background: a full-screen triangle with the view direction.
+  bool sky = false;
+  // Pulled slightly towards the camera, so it wins against surfaces in the same plane.
+  bool depthOffset = false;
+};
+
+// Every shader the back end knows; programs for other names use kGlFallbackShader's source.
+const std::vector<GlShaderSource>& glShaderSources();
+const GlShaderSource* findGlShaderSource(std::string_view name);
+inline constexpr std::string_view kGlFallbackShader = "Mindful/Unlit";
+// Lights a lit program takes at most.
+inline constexpr int kGlMaxLights = 8;
+
+// A uniform that reads a material property (or the global of that name).
+struct GlUniform {
+  enum class Reads {
+    Value,        // "_Name": the property's value or texture
+    ScaleOffset,  // "_Name_ST": the texture's scale (xy) and offset (zw)
+    TexelSize,    // "_Name_TexelSize": 1/width, 1/height, width, height (zero without a texture)
+  };
+  int propertyId = -1;
+  GLint location = -1;
+  GLenum type = GL_FLOAT;
+  GLint count = 1;
+  int unit = -1;  // samplers only
+  Reads reads = Reads::Value;
+};
+
+// Uniforms the back end sets itself; -1 when the program does not use one.
+struct GlBuiltinUniforms {
+  GLint objectToWorld = -1, worldToObject = -1, matrixV = -1, matrixP = -1, matrixVP = -1;
+  GLint skyInverseViewProjection = -1;
+  GLint cameraPosition = -1, eyeIndex = -1, viewportRect = -1, time = -1, mainColor = -1;
+  GLint ambient = -1, lightCount = -1, lightPosition = -1, lightColor = -1;
+  GLint lightSpotDirection = -1, lightAttenuation = -1;
+};
+
+class GlProgram final : public BackendResource {
+ public:
+  // Compiles and links; on failure ok() is false and log() says why. Property names are
+  // interned into `names` (the shader's).
+  GlProgram(std::shared_ptr<GlDevice> device, const GlShaderSource& source,
+            ShaderPropertyNames& names);
+  ~GlProgram() override;
+
+  bool ok() const { return program_ != 0; }
+  const std::string& log() const { return log_; }
+  const GlDevice* device() const { return device_.get(); }
+  GLuint name() const { return program_; }
+  const GlShaderSource& source() const { return *source_; }
+  const GlBuiltinUniforms& builtins() const { return builtins_; }
+  const std::vector<GlUniform>& uniforms() const { return uniforms_; }
+  bool usesLights() const { return builtins_.lightCount >= 0; }
+
+  // The camera pass whose uniforms the program holds, so a pass loads them once per program.
+  std::uint64_t passSerial = 0;
+
+ private:
+  bool link();
+  void reflect(ShaderPropertyNames& names);
+
+  std::shared_ptr<GlDevice> device_;
+  const GlShaderSource* source_;
+  GLuint program_ = 0;
+  std::string log_;
+  GlBuiltinUniforms builtins_;
+  std::vector<GlUniform> uniforms_;
+};
+
+}  // namespace engine

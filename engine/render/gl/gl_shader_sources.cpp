@@ -1,0 +1,291 @@
+// GLSL 330 for every built-in shader. Uniforms named like material properties ("_Color",
+// "_MainTex", "_MainTex_ST") are filled from the material, then the globals, then the shader's
+// defaults; "mindful_" uniforms are the back end's own (matrices, eye, viewport, lights).
+#include "engine/render/gl/gl_programs.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::string_view kVertexStandard = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_color;
+
+uniform mat4 mindful_ObjectToWorld;
+uniform mat4 mindful_WorldToObject;
+uniform mat4 mindful_MatrixVP;
+
+out vec3 v_worldPos;
+out vec3 v_worldNormal;
+out vec2 v_uv;
+out vec4 v_color;
+
+void main() {
+  vec4 world = mindful_ObjectToWorld * vec4(a_position, 1.0);
+  v_worldPos = world.xyz;
+  // Normals go through the inverse transpose so non-uniform scale keeps them perpendicular.
+  v_worldNormal = (vec4(a_normal, 0.0) * mindful_WorldToObject).xyz;
+  v_uv = a_uv;
+  v_color = a_color;
+  gl_Position = mindful_MatrixVP * world;
+}
+)";
+
+// A full-screen triangle on the far plane; the far point is interpolated homogeneously so an
+// oblique (tilted) far plane still gives exact directions.
+constexpr std::string_view kVertexSky = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+
+uniform mat4 mindful_SkyInverseViewProjection;
+
+out vec4 v_far;
+
+void main() {
+  v_far = mindful_SkyInverseViewProjection * vec4(a_position.xy, 1.0, 1.0);
+  gl_Position = vec4(a_position.xy, 1.0, 1.0);
+}
+)";
+
+constexpr std::string_view kFragmentCommon = R"(#version 330 core
+in vec3 v_worldPos;
+in vec3 v_worldNormal;
+in vec2 v_uv;
+in vec4 v_color;
+
+out vec4 o_color;
+
+uniform vec3 mindful_WorldSpaceCameraPos;
+uniform int mindful_StereoEyeIndex;
+uniform vec4 mindful_ViewportRect;  // pixels: x, y, width, height
+uniform vec4 mindful_Time;          // t / 20, t, 2t, 3t
+uniform vec4 mindful_MainColor;     // "_Color", else "_BaseColor"
+
+uniform vec4 _SectionPos;
+uniform vec4 _SectionNormal;
+uniform float _DoClipping;
+
+void sectionClip() {
+  if (_DoClipping > 0.5 && dot(v_worldPos - _SectionPos.xyz, _SectionNormal.xyz) > 0.0) discard;
+}
+
+vec2 screenUV() {
+  return (gl_FragCoord.xy - mindful_ViewportRect.xy) / mindful_ViewportRect.zw;
+}
+
+const int kMaxLights = 8;
+uniform vec4 mindful_AmbientLight;
+uniform int mindful_LightCount;
+uniform vec4 mindful_LightPosition[kMaxLights];       // w = 0: direction towards the light
+uniform vec4 mindful_LightColor[kMaxLights];          // colour times intensity
+uniform vec4 mindful_LightSpotDirection[kMaxLights];  // xyz forward, w cos(half angle) or -1
+uniform vec4 mindful_LightAttenuation[kMaxLights];    // x = 1 / range^2
+
+vec3 forwardLighting(vec3 albedo, vec3 normal, vec3 position) {
+  vec3 n = dot(normal, normal) > 1e-10 ? normalize(normal)
+                                       : normalize(mindful_WorldSpaceCameraPos - position);
+  vec3 light = mindful_AmbientLight.rgb;
+  for (int i = 0; i < mindful_LightCount; ++i) {
+    vec4 p = mindful_LightPosition[i];
+    vec3 toLight = p.xyz - position * p.w;
+    float distanceSq = max(dot(toLight, toLight), 1e-8);
+    vec3 l = toLight * inversesqrt(distanceSq);
+    float attenuation = 1.0;
+    if (p.w > 0.5) {
+      float t = clamp(1.0 - distanceSq * mindful_LightAttenuation[i].x, 0.0, 1.0);
+      attenuation = t * t;
+      vec4 spot = mindful_LightSpotDirection[i];
+      if (spot.w > -1.0) {
+        attenuation *= smoothstep(spot.w, mix(spot.w, 1.0, 0.25), dot(-l, spot.xyz));
+      }
+    }
+    light += mindful_LightColor[i].rgb * (max(dot(n, l), 0.0) * attenuation);
+  }
+  return albedo * light;
+}
+)";
+
+// The portal shaders show a camera's view at the fragment's screen position, per eye.
+constexpr std::string_view kFragmentPortal = R"(
+uniform sampler2D _TexLeft;
+uniform sampler2D _TexRight;
+uniform int _ForceEye;  // -1: each eye its own view, 0: the left for both, 1: the right
+uniform vec4 _FadeColor;
+uniform float _FadeColorBlend;
+
+vec4 portalView(vec2 uv) {
+  int eye = _ForceEye < 0 ? mindful_StereoEyeIndex : _ForceEye;
+  return eye == 0 ? texture(_TexLeft, uv) : texture(_TexRight, uv);
+}
+
+vec4 portalFade(vec4 view) {
+  return mix(view, _FadeColor, clamp(_FadeColorBlend, 0.0, 1.0));
+}
+)";
+
+constexpr std::string_view kUnlitColor = R"(
+uniform vec4 _Color;
+void main() { o_color = _Color; }
+)";
+
+constexpr std::string_view kUnlitTexture = R"(
+uniform sampler2D _MainTex;
+uniform vec4 _MainTex_ST;
+void main() { o_color = texture(_MainTex, v_uv * _MainTex_ST.xy + _MainTex_ST.zw); }
+)";
+
+constexpr std::string_view kUnlitTransparent = R"(
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform vec4 _MainTex_ST;
+void main() { o_color = _Color * texture(_MainTex, v_uv * _MainTex_ST.xy + _MainTex_ST.zw); }
+)";
+
+constexpr std::string_view kBlitCopy = R"(
+uniform sampler2D _MainTex;
+void main() { o_color = texture(_MainTex, v_uv); }
+)";
+
+constexpr std::string_view kMindfulUnlit = R"(
+uniform sampler2D _MainTex;
+uniform vec4 _MainTex_ST;
+uniform float _Opacity;
+void main() {
+  sectionClip();
+  vec4 c = mindful_MainColor * v_color * texture(_MainTex, v_uv * _MainTex_ST.xy + _MainTex_ST.zw);
+  o_color = vec4(c.rgb, c.a * _Opacity);
+}
+)";
+
+constexpr std::string_view kMindfulLit = R"(
+uniform sampler2D _MainTex;
+uniform vec4 _MainTex_ST;
+uniform float _Opacity;
+void main() {
+  sectionClip();
+  vec4 c = mindful_MainColor * v_color * texture(_MainTex, v_uv * _MainTex_ST.xy + _MainTex_ST.zw);
+  o_color = vec4(forwardLighting(c.rgb, v_worldNormal, v_worldPos), c.a * _Opacity);
+}
+)";
+
+constexpr std::string_view kMindfulParticles = R"(
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform vec4 _MainTex_ST;
+uniform float _Opacity;
+void main() {
+  vec4 c = v_color * _Color * texture(_MainTex, v_uv * _MainTex_ST.xy + _MainTex_ST.zw);
+  o_color = vec4(c.rgb, c.a * _Opacity);
+}
+)";
+
+constexpr std::string_view kMindfulLaser = R"(
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform vec4 _MainTex_ST;
+uniform sampler2D _Noise;
+uniform vec4 _Noise_ST;
+void main() {
+  vec4 c = _Color * v_color * texture(_MainTex, v_uv * _MainTex_ST.xy + _MainTex_ST.zw);
+  float noise = texture(_Noise, v_uv * _Noise_ST.xy + _Noise_ST.zw).r;
+  o_color = vec4(c.rgb * noise, c.a * noise);
+}
+)";
+
+constexpr std::string_view kMindfulSkybox = R"(#version 330 core
+in vec4 v_far;
+out vec4 o_color;
+
+uniform vec4 _Tint;
+uniform float _Exposure;
+uniform sampler2D _MainTex;
+uniform vec4 _MainTex_TexelSize;
+
+const float kPi = 3.14159265;
+
+void main() {
+  vec3 d = normalize(v_far.xyz / v_far.w);
+  vec3 c;
+  if (_MainTex_TexelSize.z > 0.0) {
+    // A latitude-longitude panorama, +z (forward) in its middle.
+    vec2 uv = vec2(atan(d.x, d.z) / (2.0 * kPi) + 0.5, asin(clamp(d.y, -1.0, 1.0)) / kPi + 0.5);
+    c = textureLod(_MainTex, uv, 0.0).rgb;
+  } else {
+    vec3 zenith = vec3(0.23, 0.42, 0.78);
+    vec3 horizon = vec3(0.72, 0.80, 0.88);
+    vec3 ground = vec3(0.40, 0.33, 0.25);
+    c = d.y >= 0.0 ? mix(horizon, zenith, sqrt(d.y)) : mix(horizon, ground, sqrt(-d.y));
+  }
+  o_color = vec4(c * _Tint.rgb * _Exposure, 1.0);
+}
+)";
+
+constexpr std::string_view kPortalSurface = R"(
+uniform float _AlbedoAlpha;
+uniform float _refraction;
+uniform int _useTransparency;
+uniform vec4 _Tint;
+void main() {
+  vec2 uv = screenUV();
+  // A slight shimmer of the view through the surface.
+  uv += _refraction * 0.01 * vec2(sin(v_worldPos.y * 31.0 + mindful_Time.y * 1.7),
+                                  cos(v_worldPos.x * 29.0 + mindful_Time.y * 1.3));
+  vec4 view = portalView(uv) * _Tint;
+  view.a = _useTransparency != 0 ? clamp(view.a * _AlbedoAlpha, 0.0, 1.0) : 1.0;
+  o_color = portalFade(view);
+}
+)";
+
+constexpr std::string_view kPortalCover = R"(
+void main() {
+  vec4 view = portalView(screenUV());
+  o_color = portalFade(vec4(view.rgb, 1.0));
+}
+)";
+
+constexpr std::string_view kDepthOnly = R"(
+void main() { o_color = vec4(0.0); }
+)";
+
+GlShaderSource surface(std::string_view name, std::string_view body) {
+  return {name, {kVertexStandard, {}}, {kFragmentCommon, body, {}}, false, false};
+}
+
+GlShaderSource portal(std::string_view name, std::string_view body) {
+  return {name, {kVertexStandard, {}}, {kFragmentCommon, kFragmentPortal, body}, false, false};
+}
+
+}  // namespace
+
+const std::vector<GlShaderSource>& glShaderSources() {
+  static const std::vector<GlShaderSource> kSources = [] {
+    std::vector<GlShaderSource> s = {
+        surface("Unlit/Color", kUnlitColor),
+        surface("Unlit/Texture", kUnlitTexture),
+        surface("Unlit/Transparent", kUnlitTransparent),
+        surface("Hidden/BlitCopy", kBlitCopy),
+        surface("Mindful/Unlit", kMindfulUnlit),
+        surface("Mindful/Lit", kMindfulLit),
+        surface("Mindful/Particles", kMindfulParticles),
+        surface("Mindful/Laser", kMindfulLaser),
+        {"Mindful/Skybox", {kVertexSky, {}}, {kMindfulSkybox, {}, {}}, true, false},
+        portal("Luminarch/Portals/PortalSurface", kPortalSurface),
+        portal("Luminarch/Portals/PortalSurfaceLiteOffsetAlwaysOnTop", kPortalCover),
+        portal("Luminarch/Portals/PortalSurfaceForARAlwaysOnTop", kPortalCover),
+        surface("Luminarch/Portals/DepthMaskWithOffset", kDepthOnly),
+    };
+    s.back().depthOffset = true;
+    return s;
+  }();
+  return kSources;
+}
+
+const GlShaderSource* findGlShaderSource(std::string_view name) {
+  for (const GlShaderSource& s : glShaderSources()) {
+    if (s.name == name) return &s;
+  }
+  return nullptr;
+}
+
+}  // namespace engine
