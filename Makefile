@@ -5,7 +5,8 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
-RUN_ARGS ?= portal --seconds 300 --trace $(BUILD)/portal_visit.csv
+RUN_ARGS ?= portal --seconds 300 --trace $(BUILD)/portal_visit.csv \
+  --snapshots $(BUILD)/snapshots --at 1,5,15,289
 
 .PHONY: run test bootstrap build build-asan test-normal test-asan bench clean
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/display.h"
 #include "app/options.h"
 #include "app/player.h"
 #include "engine/core/world.h"
@@ -23,16 +24,31 @@ int main(int argc, char** argv) {
   }
 
   // Headless runs are not listened to: keep the audio layer off the sound devices.
-  if (!options->realtime) setenv("MINDFUL_AUDIO", "null", 0);
+  if (!options->realtime && !options->window) setenv("MINDFUL_AUDIO", "null", 0);
 
   engine::World world;
   scenes::registerBuildList(world.scenes());
   app::Player player(world);
-  if (!player.selectScene(*options, error) || !player.start(*options, &std::cout, error)) {
+  if (!player.selectScene(*options, error)) {
     std::cerr << "mindful: " << error << "\n";
     return 2;
   }
-  const app::RunSummary summary = player.run(*options);
+  // The renderer goes in before the scene is built, so the scene's textures live on it.
+  std::unique_ptr<app::Display> display = app::Display::create(world, *options, error);
+  if (!display && (options->window || !options->snapshots.empty())) {
+    std::cerr << "mindful: " << error << "\n";
+    return 2;
+  }
+  if (!player.start(*options, &std::cout, error)) {
+    std::cerr << "mindful: " << error << "\n";
+    return 2;
+  }
+  std::string displayError;
+  const app::RunSummary summary = player.run(*options, [&] { return !display || display->afterFrame(displayError); });
+  if (!displayError.empty()) {
+    std::cerr << "mindful: " << displayError << "\n";
+    return 1;
+  }
   app::printSummary(std::cout, world.scenes().sceneName(world.scenes().activeSceneIndex()), summary);
   return 0;
 }

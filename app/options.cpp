@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace app {
@@ -18,6 +19,7 @@ bool parseNumber(const std::string& text, T& out) {
 std::string usage() {
   return "usage: mindful [SCENE] [--frames N | --seconds S] [--fps F] [--realtime]\n"
          "               [--room FILE] [--user FILE] [--mic FILE] [--trace FILE]\n"
+         "               [--window | --snapshots DIR [--every SECONDS] [--at T1,T2,...]]\n"
          "\n"
          "  SCENE          a scene of the build list, by name or index (default: the first)\n"
          "  --frames N     run N frames\n"
@@ -28,6 +30,11 @@ std::string usage() {
          "  --user FILE    the user's head and hand timeline (JSON; default: the scene's own)\n"
          "  --mic FILE     a WAV file played into the microphone\n"
          "  --trace FILE   write a per-frame CSV of what the scene tracks\n"
+         "  --window       show the user's view in a window; keyboard and mouse move the head and\n"
+         "                 hands (WASD, mouse, Q/E raise a hand, 1/2 pinch)\n"
+         "  --snapshots DIR  write PNG snapshots of the left and right eye into DIR (headless)\n"
+         "  --every S      a snapshot every S seconds of game time\n"
+         "  --at T1,T2     snapshots at these game times\n"
          "  --help         show this text\n";
 }
 
@@ -78,6 +85,35 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       if (!v) return std::nullopt;
       std::string& field = a == "--room" ? o.room : a == "--user" ? o.user : a == "--mic" ? o.mic : o.trace;
       field = *v;
+    } else if (a == "--window") {
+      o.window = true;
+    } else if (a == "--snapshots") {
+      const std::string* v = value("--snapshots");
+      if (!v) return std::nullopt;
+      o.snapshots = *v;
+    } else if (a == "--every") {
+      const std::string* v = value("--every");
+      double s = 0;
+      if (!v) return std::nullopt;
+      if (!parseNumber(*v, s) || s <= 0) {
+        error = "--every expects a positive number of seconds, got '" + *v + "'";
+        return std::nullopt;
+      }
+      o.snapshotEvery = s;
+    } else if (a == "--at") {
+      const std::string* v = value("--at");
+      if (!v) return std::nullopt;
+      std::size_t begin = 0;
+      while (begin <= v->size()) {
+        const std::size_t end = std::min(v->find(',', begin), v->size());
+        double t = 0;
+        if (!parseNumber(v->substr(begin, end - begin), t) || t < 0) {
+          error = "--at expects game times separated by commas, got '" + *v + "'";
+          return std::nullopt;
+        }
+        o.snapshotTimes.push_back(t);
+        begin = end + 1;
+      }
     } else if (a.size() > 1 && a[0] == '-') {
       error = "unknown option '" + a + "'";
       return std::nullopt;
@@ -87,6 +123,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       error = "only one scene can be given (got '" + o.scene + "' and '" + a + "')";
       return std::nullopt;
     }
+  }
+  if (o.window && !o.snapshots.empty()) {
+    error = "give either --window or --snapshots, not both";
+    return std::nullopt;
+  }
+  if ((o.snapshotEvery > 0 || !o.snapshotTimes.empty()) && o.snapshots.empty()) {
+    error = "--every and --at need --snapshots DIR";
+    return std::nullopt;
   }
   if (o.frames && o.seconds) {
     error = "give either --frames or --seconds, not both";

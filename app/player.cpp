@@ -58,6 +58,8 @@ bool Player::applyPlatform(const Options& options, std::string& error) {
   if (!options.mic.empty() && !world_.service<engine::Microphone>().useFileMicrophone(options.mic, &error)) {
     return false;
   }
+  // In a window the person at the keyboard is the user, unless a timeline was given.
+  if (options.window && options.user.empty()) world_.service<xr::SimulatedHeadset>().useKeyboardMouse();
   return true;
 }
 
@@ -69,7 +71,7 @@ bool Player::start(const Options& options, std::ostream* timeline, std::string& 
   return applyPlatform(options, error);
 }
 
-RunSummary Player::run(const Options& options) {
+RunSummary Player::run(const Options& options, const std::function<bool()>& afterFrame) {
   using Clock = std::chrono::steady_clock;
 
   const double fixedDt = 1.0 / options.fps;
@@ -81,7 +83,7 @@ RunSummary Player::run(const Options& options) {
     if (frameLimit >= 0 && s.frames >= frameLimit) break;
     if (options.seconds && world_.time().timeAsDouble() >= *options.seconds - 1e-9) break;
     double dt = fixedDt;
-    if (options.realtime) {
+    if (options.realtime || options.window) {
       const int target = world_.application().targetFrameRate();
       const double period = target > 0 ? 1.0 / target : fixedDt;
       const auto due = last + std::chrono::duration<double>(period);
@@ -92,6 +94,7 @@ RunSummary Player::run(const Options& options) {
     }
     world_.step(static_cast<float>(dt));
     ++s.frames;
+    if (afterFrame && !afterFrame()) break;
   }
   world_.service<scenes::RunReport>().finished.invoke();
   s.gameSeconds = world_.time().timeAsDouble();

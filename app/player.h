@@ -2,6 +2,7 @@
 // clock or as fast as the machine allows at a fixed simulated frame rate.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 
 #include "app/options.h"
@@ -27,7 +28,8 @@ class Player {
   // Builds the scene, then points the simulated platform at the room, user and microphone files
   // of the options (so they override the scene's own defaults) before the first frame.
   bool start(const Options& options, std::ostream* timeline, std::string& error);
-  RunSummary run(const Options& options);
+  // `afterFrame` (optional) runs after every frame; returning false ends the run.
+  RunSummary run(const Options& options, const std::function<bool()>& afterFrame = {});
 
  private:
   bool applyPlatform(const Options& options, std::string& error);

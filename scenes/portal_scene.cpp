@@ -155,6 +155,11 @@ void buildPortalScene(World& w) {
   sun.setType(engine::LightType::Directional);
   sun.transform().setRotation(Quaternion::euler(50, -30, 0));
   w.service<engine::RenderSettings>().setSkybox(makeMaterial(w, "Mindful/Skybox", Color::white(), "Sky"));
+  auto& lamp = w.createObject("RoomLight").addComponent<engine::Light>();
+  lamp.setType(engine::LightType::Point);
+  lamp.transform().setPosition({0, 1.2f, 0.5f});
+  lamp.setRange(8);
+  lamp.setIntensity(1.2f);
 
   // The camera rig: the head camera and both tracked hands under the tracking space.
   SceneObject& rig = w.createObject("CameraRig");
@@ -175,6 +180,8 @@ void buildPortalScene(World& w) {
   portal.addComponent<Quendal::Luminarch::Portal>();
   SceneObject& surfaceObject = makeShape(w, "PortalSurface", &portal.transform(), a.portalQuad, a.portal);
   surfaceObject.transform().setLocalScale(Vector3::zero());
+  // A little in front of the ceiling plane the portal hangs in, so the two never fight for depth.
+  surfaceObject.transform().setLocalPosition({0, 0, -0.02f});
   auto& surface = surfaceObject.addComponent<Quendal::Luminarch::PortalSurface>();
   surface.Material = a.portal;
 

@@ -15,6 +15,15 @@ TEST(Options, ParsesSceneAndLimits) {
   EXPECT_TRUE(o->realtime);
 }
 
+TEST(Options, ParsesSnapshotTimes) {
+  std::string error;
+  auto o = parseOptions({"--snapshots", "out", "--at", "1,5.5,289", "--every", "30"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->snapshots, "out");
+  EXPECT_EQ(o->snapshotTimes, (std::vector<double>{1, 5.5, 289}));
+  EXPECT_DOUBLE_EQ(o->snapshotEvery, 30);
+}
+
 TEST(Options, RejectsBadInputWithAClearMessage) {
   struct Case {
     std::vector<std::string> args;
@@ -28,6 +37,10 @@ TEST(Options, RejectsBadInputWithAClearMessage) {
       {{"--fps", "0"}, "--fps expects a frame rate between 0 and 1000, got '0'"},
       {{"a", "b"}, "only one scene can be given (got 'a' and 'b')"},
       {{"--frames", "1", "--seconds", "1"}, "give either --frames or --seconds, not both"},
+      {{"--window", "--snapshots", "d"}, "give either --window or --snapshots, not both"},
+      {{"--every", "5"}, "--every and --at need --snapshots DIR"},
+      {{"--snapshots", "d", "--at", "1,x"}, "--at expects game times separated by commas, got '1,x'"},
+      {{"--snapshots", "d", "--every", "0"}, "--every expects a positive number of seconds, got '0'"},
   };
   for (const auto& c : cases) {
     std::string error;

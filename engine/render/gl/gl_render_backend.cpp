@@ -168,6 +168,7 @@ struct GlRenderBackend::State {
   std::unique_ptr<GlRenderTarget> screen;
   std::array<std::unique_ptr<GlRenderTarget>, 2> eyes;
   bool stereoThisFrame = false;
+  bool drawing = true;
   bool stereoLastFrame = false;
   Stats stats;
   std::uint64_t passSerial = 0;
@@ -886,10 +887,14 @@ void GlRenderBackend::beginFrame(const FrameInfo& frame) {
   s.screenHeight = std::max(frame.screenHeight, 1);
 }
 
+void GlRenderBackend::setDrawing(bool on) { s_->drawing = on; }
+bool GlRenderBackend::drawing() const { return s_->drawing; }
+
 void GlRenderBackend::drawCamera(const CameraRenderData& data) {
   State& s = *s_;
-  s.device->makeCurrent();
   ++s.stats.cameras;
+  if (!s.drawing) return;
+  s.device->makeCurrent();
   // Cameras may render inside another camera's begin event: leave its bindings as they were.
   GlFramebufferScope keepFramebuffers;
   GLint viewport[4];
@@ -927,6 +932,7 @@ void GlRenderBackend::drawCamera(const CameraRenderData& data) {
 
 void GlRenderBackend::blit(RenderTexture* source, RenderTexture* destination, Material* material) {
   State& s = *s_;
+  if (!s.drawing) return;
   s.device->makeCurrent();
   GlFramebufferScope keepFramebuffers;
   GLint viewport[4];

@@ -52,6 +52,10 @@ class GlRenderBackend final : public RenderBackend {
   void presentToWindow(int width, int height, bool bothEyes);
   // Blocks until the GPU has finished every command so far.
   void finish();
+  // While off, cameras and blits are accepted but nothing is drawn: a headless run that only
+  // wants a picture now and then skips the GPU's work in the frames between.
+  void setDrawing(bool on);
+  bool drawing() const;
 
   const Stats& stats() const;
   // GPU storage alive on this back end's device: render textures and display buffers.
