@@ -159,7 +159,7 @@ void buildPortalScene(World& w) {
   lamp.setType(engine::LightType::Point);
   lamp.transform().setPosition({0, 1.2f, 0.5f});
   lamp.setRange(8);
-  lamp.setIntensity(1.2f);
+  lamp.setIntensity(0.5f);
 
   // The camera rig: the head camera and both tracked hands under the tracking space.
   SceneObject& rig = w.createObject("CameraRig");
@@ -275,7 +275,8 @@ void buildPortalScene(World& w) {
     ceilingPortal->OtherPortal = partner;
     partner.OtherPortal = *ceilingPortal;
 
-    engine::Material& otherSky = makeMaterial(w, "Mindful/Skybox", {1.0f, 0.35f, 0.85f, 1}, "OtherPlaceSky");
+    engine::Material& otherSky = makeMaterial(w, "Mindful/Skybox", Color::white(), "OtherPlaceSky");
+    otherSky.setColor("_Tint", {1.0f, 0.45f, 0.85f, 1});
     surface.CustomSkybox = otherSky;
     partnerSurface.CustomSkybox = otherSky;
 
@@ -293,10 +294,12 @@ void buildPortalScene(World& w) {
       float size;
       Color color;
     };
-    const Shape shapes[] = {{"RedBlock", false, {0, 8, 0}, 3, {1, 0.1f, 0.1f, 1}},
-                            {"GreenOrb", true, {5, 12, 3}, 4, {0.1f, 1, 0.2f, 1}},
-                            {"BlueBlock", false, {-5, 10, -3}, 3, {0.1f, 0.3f, 1, 1}},
-                            {"GoldOrb", true, {0, 18, 0}, 5, {1, 0.85f, 0.1f, 1}}};
+    // Where a user under the ceiling looks when looking up and ahead: through the pair that is up
+    // and toward −z here.
+    const Shape shapes[] = {{"RedBlock", false, {0, 8, -6}, 3, {1, 0.1f, 0.1f, 1}},
+                            {"GreenOrb", true, {4, 13, -10}, 4, {0.1f, 1, 0.2f, 1}},
+                            {"BlueBlock", false, {-4, 9, -9}, 3, {0.1f, 0.3f, 1, 1}},
+                            {"GoldOrb", true, {0, 18, -14}, 5, {1, 0.85f, 0.1f, 1}}};
     for (const Shape& shape : shapes) {
       engine::Material& m = makeMaterial(w, "Mindful/Unlit", shape.color, shape.name);
       SceneObject& o = makeShape(w, shape.name, &otherPlace.transform(), shape.sphere ? a.sphere : a.cube, m);

@@ -438,7 +438,12 @@ void GlRenderBackend::State::renderPass(const CameraRenderData& data, GlRenderTa
   pass.view = view;
   pass.projection = projection;
   pass.viewProjection = projection * view;
-  pass.skyInverse = (projection * withoutTranslation(view)).inverse();
+  // Only rows 0, 1 and 3 of a perspective projection decide a pixel's ray. An oblique near plane
+  // (portal views) rewrites row 2 and can put the far plane behind the eye for some pixels, which
+  // would turn the sky upside down there, so the sky unprojects with a plain depth row.
+  Matrix4x4 skyProjection = projection;
+  if (projection(3, 2) != 0.0f) skyProjection.setRow(2, Vector4{0, 0, -1.0002f, -0.20002f});
+  pass.skyInverse = (skyProjection * withoutTranslation(view)).inverse();
   const Matrix4x4 cameraToWorld = view.inverse();
   pass.eye = cameraToWorld.multiplyPoint3x4(Vector3::zero());
   pass.right = cameraToWorld.multiplyVector(Vector3::right()).normalized();
