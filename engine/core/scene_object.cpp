@@ -5,7 +5,7 @@
 namespace engine {
 
 SceneObject::SceneObject() {
-  setName("GameObject");
+  setName("Object");
   auto transform = std::make_unique<Transform>();
   transform_ = transform.get();
   transform_->owner_ = this;

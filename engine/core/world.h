@@ -65,7 +65,7 @@ class World {
 
   // --- Objects ---
   // A live scene object at the root, or under `parent` (a template parent makes a template).
-  SceneObject& createObject(std::string name = "GameObject", Transform* parent = nullptr);
+  SceneObject& createObject(std::string name = "Object", Transform* parent = nullptr);
   // A template root: kept outside the running scene, instantiated later.
   SceneObject& createTemplate(std::string name);
   // An asset-like object (material, mesh, clip, texture) owned by the world.

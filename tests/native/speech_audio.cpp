@@ -13,9 +13,8 @@
 extern char** environ;
 
 namespace speech_audio {
-namespace {
 
-bool run(std::vector<std::string> arguments) {
+bool runProgram(std::vector<std::string> arguments) {
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -25,8 +24,6 @@ bool run(std::vector<std::string> arguments) {
   if (waitpid(child, &status, 0) != child) return false;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
-
-}  // namespace
 
 SpeechSynth::SpeechSynth(std::string voice) : voice_(std::move(voice)) {
   std::string pattern = (std::filesystem::temp_directory_path() / "speech-audio-XXXXXX").string();
@@ -41,7 +38,7 @@ SpeechSynth::~SpeechSynth() {
 std::optional<std::vector<int16_t>> SpeechSynth::speak(std::string_view text) {
   if (folder_.empty()) return std::nullopt;
   const std::filesystem::path wav = folder_ / ("spoken-" + std::to_string(files_++) + ".wav");
-  if (!run({"flite", "-voice", voice_, "-t", std::string(text), "-o", wav.string()})) return std::nullopt;
+  if (!runProgram({"flite", "-voice", voice_, "-t", std::string(text), "-o", wav.string()})) return std::nullopt;
   std::optional<PcmAudio> audio = readWav(wav);
   if (!audio || audio->samples.empty()) return std::nullopt;
   return resample(audio->samples, audio->sampleRate, kSampleRate);

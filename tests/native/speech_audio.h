@@ -15,6 +15,9 @@ namespace speech_audio {
 
 constexpr int kSampleRate = 16000;
 
+// Runs a program found on PATH and waits for it; true when it exits with status 0.
+bool runProgram(std::vector<std::string> arguments);
+
 class SpeechSynth {
  public:
   explicit SpeechSynth(std::string voice = "slt");

@@ -1,31 +1,17 @@
 #include "tests/voice/voice_test_support.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 
+#include "tests/native/speech_audio.h"
 #include "tests/native/wav_reader.h"
-
-extern char** environ;
 
 namespace voice::test {
 
 namespace {
 
-bool run(std::vector<std::string> arguments) {
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  if (waitpid(child, &status, 0) != child) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 void put16(std::ofstream& out, std::uint16_t v) {
   const char b[2] = {static_cast<char>(v & 0xff), static_cast<char>(v >> 8)};
@@ -78,7 +64,7 @@ const std::vector<std::int16_t>* Synth::speak(const std::string& text) {
   if (auto it = cache_.find(text); it != cache_.end()) return &it->second;
   if (folder_.path().empty()) return nullptr;
   const std::filesystem::path wav = folder_ / ("word-" + std::to_string(cache_.size()) + ".wav");
-  if (!run({"flite", "-voice", speaker_.voice, "--setf", "duration_stretch=" + std::to_string(speaker_.stretch),
+  if (!speech_audio::runProgram({"flite", "-voice", speaker_.voice, "--setf", "duration_stretch=" + std::to_string(speaker_.stretch),
             "-t", text, "-o", wav.string()})) {
     return nullptr;
   }
