@@ -39,9 +39,8 @@ class PortalPairGl : public engine::test::GlSceneTest {
     renderer = &world.createObject("PortalRenderer").addComponent<PortalRenderer>();
     renderer->Portals = {engine::Ref<Portal>(*a)};
     renderer->recursions = 1;
-    // The portal textures' size; views into textures of another size than the display are not
-    // covered here.
-    renderer->textureSize = {engine::test::kSize, engine::test::kSize};
+    // The portal textures keep their default 512 × 512, unlike the 64 × 64 display: the view must
+    // fill the whole texture whatever the display's size.
     renderer->RenderTheseLayers = engine::kAllLayers & ~engine::layerBit(kHiddenLayer);
   }
 

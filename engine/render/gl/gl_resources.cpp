@@ -324,7 +324,11 @@ void GlRenderTarget::resolve() {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
     GLbitfield mask = depthOnly_ ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT;
+    // Blits obey the scissor box, which the last camera pass left at its own viewport.
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
     glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, mask, GL_NEAREST);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
   }
   if (mips_ && descriptor_.autoGenerateMips) {
     glBindTexture(GL_TEXTURE_2D, colorTexture_);
