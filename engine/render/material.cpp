@@ -17,6 +17,16 @@ auto* findIn(List& list, int id) {
   return static_cast<decltype(&list.front())>(nullptr);
 }
 
+// Overwrites the value stored under `id`, or appends it.
+template <class List, class Value>
+void store(List& list, int id, const Value& value) {
+  if (auto* e = findIn(list, id)) {
+    e->value = value;
+  } else {
+    list.push_back({id, value});
+  }
+}
+
 Color toColor(Vector4 v) { return {v.x, v.y, v.z, v.w}; }
 Vector4 toVector(Color c) { return {c.r, c.g, c.b, c.a}; }
 
@@ -85,11 +95,7 @@ bool Material::hasProperty(std::string_view name) const { return hasProperty(fin
 
 void Material::setFloat(int id, float value) {
   if (id < 0) return;
-  if (auto* e = findIn(scalars_, id)) {
-    e->value = value;
-  } else {
-    scalars_.push_back({id, value});
-  }
+  store(scalars_, id, value);
   ++version_;
 }
 void Material::setFloat(std::string_view name, float value) { setFloat(internId(name), value); }
@@ -112,11 +118,7 @@ int Material::getInt(std::string_view name) const { return getInt(findId(name));
 
 void Material::setVector(int id, Vector4 value) {
   if (id < 0) return;
-  if (auto* e = findIn(vectors_, id)) {
-    e->value = value;
-  } else {
-    vectors_.push_back({id, value});
-  }
+  store(vectors_, id, value);
   ++version_;
 }
 void Material::setVector(std::string_view name, Vector4 value) {
@@ -159,11 +161,7 @@ void Material::setColor(Color value) {
 
 void Material::setMatrix(int id, const Matrix4x4& value) {
   if (id < 0) return;
-  if (auto* e = findIn(matrices_, id)) {
-    e->value = value;
-  } else {
-    matrices_.push_back({id, value});
-  }
+  store(matrices_, id, value);
   ++version_;
 }
 void Material::setMatrix(std::string_view name, const Matrix4x4& value) {
