@@ -20,15 +20,6 @@ namespace Quendal::Luminarch {
 using engine::Vector2;
 using engine::Vector3;
 
-namespace {
-constexpr float kNormalEpsilon = 0.00001f;
-
-Vector3 normalizedOrZero(const Vector3& v) {
-  const float length = v.magnitude();
-  return length > kNormalEpsilon ? v / length : Vector3::zero();
-}
-}  // namespace
-
 Portal* PortalSurface::GetPortal() const { return _portal.get(); }
 engine::Material* PortalSurface::MyMaterialInstance() const { return _myMaterialInstance.get(); }
 
@@ -68,7 +59,7 @@ void PortalSurface::onDisable() {
 void PortalSurface::update() { refreshPlane(); }
 
 void PortalSurface::refreshPlane() {
-  const Vector3 n = normalizedOrZero(-transform().forward());
+  const Vector3 n = (-transform().forward()).normalized();
   _plane.normal = n;
   _plane.distance = -Vector3::dot(n, transform().position());
 }
@@ -202,7 +193,7 @@ PortalSurface::Corners PortalSurface::GetPortalBounds(const engine::Camera& /*re
 
 bool PortalSurface::ProjectPointOnPlane(const Vector3& origin, const Vector3& target, Vector3& posOnPlane,
                                         float /*offset*/) const {
-  const Vector3 direction = normalizedOrZero(target - origin);
+  const Vector3 direction = (target - origin).normalized();
   const float a = Vector3::dot(direction, _plane.normal);
   if (engine::mathf::approximately(a, 0.0f)) return false;
   const float e = (-Vector3::dot(origin, _plane.normal) - _plane.distance) / a;
