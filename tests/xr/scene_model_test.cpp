@@ -137,6 +137,17 @@ class SceneModelTest : public testing::Test {
     std::string error;
     ASSERT_TRUE(scene.loadRoomText(text, error)) << error;
   }
+  // The first room's anchors, each request given its frame to complete.
+  std::vector<Anchor> firstRoomChildren() {
+    std::vector<Anchor> rooms, children;
+    (void)scene.fetchRooms(rooms);
+    world.step(kFrame);
+    AnchorContainer container;
+    EXPECT_TRUE(!rooms.empty() && rooms[0].tryGetAnchorContainer(container));
+    (void)container.fetchChildren(children);
+    world.step(kFrame);
+    return children;
+  }
 };
 
 const SeenAnchor* findLabel(const SeenRoom& room, std::string_view label, int nth = 0) {
@@ -420,18 +431,13 @@ TEST_F(SceneModelTest, PosesLabelsAndComponentsAreOnlyWhatTheFileGives) {
   EXPECT_TRUE(a[2].vertices.empty());  // mesh disabled
 
   // A disabled plane still reports its rectangle.
-  std::vector<Anchor> rooms, children;
-  (void)scene.fetchRooms(rooms);
-  world.step(kFrame);
-  AnchorContainer container;
-  ASSERT_TRUE(rooms.at(0).tryGetAnchorContainer(container));
-  (void)container.fetchChildren(children);
-  world.step(kFrame);
+  const std::vector<Anchor> children = firstRoomChildren();
   AnchorBounds2D plane;
   ASSERT_TRUE(children.at(1).tryGetBounds2D(plane));
   EXPECT_FALSE(plane.isEnabled());
   EXPECT_EQ(plane.boundingBox(), (Rect{0, 0, 1, 2}));
   AnchorLocatable locatable;
+  AnchorContainer container;
   EXPECT_FALSE(children.at(2).tryGetLocatable(locatable));
   EXPECT_FALSE(children.at(2).tryGetAnchorContainer(container));
 }
@@ -441,13 +447,7 @@ TEST_F(SceneModelTest, MeshNeedsSpansLargeEnough) {
       {"uuid": "00000000-0000-0000-0000-0000000000b1",
        "mesh": {"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0], [1, 1, 0]],
                 "indices": [0, 2, 1, 1, 2, 3]}}]}]})");
-  std::vector<Anchor> rooms, children;
-  (void)scene.fetchRooms(rooms);
-  world.step(kFrame);
-  AnchorContainer container;
-  ASSERT_TRUE(rooms.at(0).tryGetAnchorContainer(container));
-  (void)container.fetchChildren(children);
-  world.step(kFrame);
+  const std::vector<Anchor> children = firstRoomChildren();
   AnchorTriangleMesh mesh;
   ASSERT_TRUE(children.at(0).tryGetTriangleMesh(mesh));
   int vertexCount = 0, triangleCount = 0;
