@@ -1,5 +1,5 @@
 // Portal views drawn for real on the headless GPU context, read back at known pixels.
-#include "tests/engine/render_gl/gl_test_support.h"
+#include "tests/engine/render/gl/gl_test_support.h"
 
 #include "engine/render/render_texture_pool.h"
 #include "portal/portal.h"

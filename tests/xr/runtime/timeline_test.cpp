@@ -109,10 +109,9 @@ TEST(Timeline, SyntaxErrorsGiveLineAndColumn) {
 }
 
 TEST(Timeline, FilesLoadWithThePathInErrors) {
-  const char* root = std::getenv("MINDFUL_SOURCE_DIR");
-  ASSERT_NE(root, nullptr);
+  const std::string root = MINDFUL_SOURCE_DIR;
   std::string error;
-  const auto standing = loadTimeline(std::string(root) + "/data/users/standing.json", error);
+  const auto standing = loadTimeline(root + "/data/users/standing.json", error);
   ASSERT_TRUE(standing.has_value()) << error;
   const TrackingSample s = standing->sample(0);
   const TrackingSample expected = standingUser();
