@@ -1,7 +1,5 @@
 #include "app/display.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -53,18 +51,7 @@ bool Display::snapshotDue(double time) const {
 
 Display::~Display() = default;
 
-bool Display::pumpWindowEvents() {
-  auto& input = world_.service<engine::Input>();
-  SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) {
-    if (event.type == SDL_QUIT) return false;
-    engine::feedSdlEvent(input, event);
-  }
-  const bool locked = input.cursorLockState() != engine::CursorLockMode::None;
-  SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
-  SDL_ShowCursor(input.cursorVisible() ? SDL_ENABLE : SDL_DISABLE);
-  return true;
-}
+bool Display::pumpWindowEvents() { return engine::pumpSdlEvents(world_.service<engine::Input>()); }
 
 bool Display::writeSnapshot(double time, std::string& error) {
   const struct {

@@ -91,4 +91,16 @@ void feedSdlEvent(Input& input, const SDL_Event& event) {
   }
 }
 
+bool pumpSdlEvents(Input& input) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    if (event.type == SDL_QUIT) return false;
+    feedSdlEvent(input, event);
+  }
+  const bool locked = input.cursorLockState() != CursorLockMode::None;
+  SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
+  SDL_ShowCursor(input.cursorVisible() ? SDL_ENABLE : SDL_DISABLE);
+  return true;
+}
+
 }  // namespace engine
