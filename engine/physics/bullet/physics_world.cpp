@@ -6,7 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/bullet/shapes.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/render/mesh.h"
+#include "engine/geometry/mesh_geometry.h"
 
 namespace engine::detail {
 

@@ -23,7 +23,7 @@
 
 namespace engine {
 
-class Mesh;
+class MeshGeometry;
 class Rigidbody;
 class Transform;
 class World;
@@ -74,7 +74,7 @@ struct ColliderRecord : Proxy {
   std::unique_ptr<ShapeHolder> shape;
   Vector3 builtScale;            // lossy scale the shape was built for
   btVector3 offset{0, 0, 0};     // shape center in the transform's frame, scaled
-  const Mesh* meshSource = nullptr;
+  const MeshGeometry* meshSource = nullptr;
   std::uint64_t meshVersion = 0;
   std::unique_ptr<btCollisionObject> object;  // for the standalone roles
   bool inWorld = false;
