@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/render/mesh.h"
+#include "engine/geometry/mesh_geometry.h"
 
 namespace engine::detail {
 
@@ -26,7 +26,7 @@ std::unique_ptr<btCollisionShape> capsule(int axis, btScalar radius, btScalar cy
   }
 }
 
-void buildMesh(const Mesh& mesh, const Vector3& scale, ShapeHolder& holder) {
+void buildMesh(const MeshGeometry& mesh, const Vector3& scale, ShapeHolder& holder) {
   const auto& vertices = mesh.vertices();
   holder.vertices.clear();
   holder.indices.clear();

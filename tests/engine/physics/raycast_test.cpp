@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/render/mesh.h"
+#include "engine/geometry/mesh_geometry.h"
 #include "physics_fixture.h"
 
 namespace engine::test {
@@ -98,7 +98,7 @@ TEST_F(PhysicsTest, EachShapeKindIsHitAtItsSurface) {
   scaled.addComponent<BoxCollider>();
   SceneObject& offset = lane("offset", 30);
   offset.addComponent<BoxCollider>().setCenter({0, 0, -2});
-  Mesh& quad = world.createAsset<Mesh>();
+  MeshGeometry& quad = world.createAsset<MeshGeometry>();
   quad.setVertices({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}});
   quad.setTriangles({0, 1, 2, 0, 2, 3});
   lane("mesh", 40).addComponent<MeshCollider>().setSharedMesh(&quad);
