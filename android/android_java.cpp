@@ -1,7 +1,5 @@
 #include "android/android_java.h"
 
-#include "android/player_activity.h"
-
 namespace android {
 
 namespace detail {

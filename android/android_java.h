@@ -127,6 +127,10 @@ class AndroidJavaClass {
   JavaClass* class_;
 };
 
+// The engine's Java player class; it holds the running activity in its static field
+// "currentActivity".
+inline constexpr std::string_view kPlayerClass = "org.mindful.player.MindfulPlayer";
+
 // The running activity, as the engine's Java player class holds it.
 AndroidJavaObject currentActivity(engine::World& world);
 

@@ -1,6 +1,7 @@
-// The Java side of the Android build as this process sees it: a registry of Java classes, each
-// implemented here by a C++ stand-in, the objects they create, and the frame hook in which
-// those objects do the work their own Java threads would do. One registry per world.
+// The Java side of the Android build as this process sees it: a registry of Java classes, the
+// objects they create, and the frame hook in which those objects do the work their own Java
+// threads would do. One registry per world. The bridge knows no class of its own: the Java side
+// of the build (C++ stand-ins, in sim/) registers its classes with each new registry.
 #pragma once
 
 #include <map>
@@ -66,5 +67,9 @@ class JavaRuntime : public engine::System {
   std::vector<std::weak_ptr<JavaObject>> framed_;  // objects that asked for frames
   std::vector<std::shared_ptr<JavaObject>> frameBatch_;  // scratch, kept for its capacity
 };
+
+// Registers the classes the build ships with a new runtime, as a device's class loader finds the
+// application's Java classes. Defined by the Java side of the build, not by the bridge.
+void registerJavaSide(JavaRuntime& runtime);
 
 }  // namespace android

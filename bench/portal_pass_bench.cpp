@@ -36,7 +36,7 @@ struct OpenPortal {
       ++passes;
     });
     // Until the portal is open; the default user looks up at it until 20 s.
-    while (!PortalManager::portal_opened) world.step(kFrame);
+    while (!PortalManager::statics(world).portal_opened) world.step(kFrame);
     for (int i = 0; i < 72; ++i) world.step(kFrame);
   }
 };

@@ -168,7 +168,7 @@ void SceneModelLoader::ceilingPass(SceneObject& room) {
     plane->sceneObject().setTag("Ceiling");
     auto* collider = plane->sceneObject().getComponent<engine::BoxCollider>();
     collider->setSize(collider->size() * 0.4f);
-    PhasedRoomMovement::RoomData::SetRoomBounds(world().logger(), plane);
+    PhasedRoomMovement::RoomData::statics(world()).SetRoomBounds(plane);
     Portal->setParent(plane, true);
     Portal->setLocalPosition(Vector3::zero());
     Portal->setLocalScale({2, 2, 100});

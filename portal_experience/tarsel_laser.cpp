@@ -59,7 +59,8 @@ void Tarsel_Laser::update() {
     const engine::SceneObject& hitObject = hit.transform->sceneObject();
     logHit(hitObject);
     if (hitObject.compareTag("Ceiling")) {
-      PortalManager::_volume += PortalManager::readyToClose ? -0.001f : 0.001f;
+      PortalManager::Statics& shared = PortalManager::statics(world());
+      shared._volume += shared.readyToClose ? -0.001f : 0.001f;
     }
   } else {
     const Vector3 e = p + forward * MaxLength;

@@ -1,6 +1,5 @@
 #include "voice/android_speech_recognizer.h"
 
-#include "android/recognizer_bridge.h"
 #include "engine/core/world.h"
 
 namespace voice {
@@ -13,7 +12,7 @@ void AndroidSpeechRecognizer::initialization(IParlomir* parent, const std::strin
   getBaseGrammar(grammars);
 
   const android::AndroidJavaObject activity = android::currentActivity(world());
-  _recognizerActivity = android::AndroidJavaObject(world(), android::kRecognizerBridgeClass, activity);
+  _recognizerActivity = android::AndroidJavaObject(world(), kRecognizerBridgeClass, activity);
   if (_recognizerActivity.isNull()) {
     onError("empty java object");
     if (_parent) _parent->onInitResult(std::string(FALSE));

@@ -8,12 +8,16 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "android/android_java.h"
 #include "voice/base_speech_recognizer.h"
 
 namespace voice {
+
+// The application's Java recognizer class, by the name the Java bridge finds it under.
+inline constexpr std::string_view kRecognizerBridgeClass = "org.mindful.voice.RecognizerBridge";
 
 class AndroidSpeechRecognizer final : public BaseSpeechRecognizer {
  public:

@@ -35,8 +35,9 @@ TEST(CeilingPortalScene, TheOpenPortalShowsTheOtherPlaceInEachEye) {
 
   int passes = 0;
   renderer.onStartRendering.addListener([&] { ++passes; });
-  for (int i = 0; i < 60 * 72 && !PortalManager::portal_opened; ++i) world.step(kFrame);
-  ASSERT_TRUE(PortalManager::portal_opened);
+  const PortalManager::Statics& visit = PortalManager::statics(world);
+  for (int i = 0; i < 60 * 72 && !visit.portal_opened; ++i) world.step(kFrame);
+  ASSERT_TRUE(visit.portal_opened);
   const int passesBefore = passes;
   for (int i = 0; i < 36; ++i) world.step(kFrame);
   EXPECT_GT(passes, passesBefore);

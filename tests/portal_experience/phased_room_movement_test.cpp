@@ -45,13 +45,11 @@ struct CreatureScene {
     world.logger().addSink([this](engine::LogLevel, std::string_view text) {
       logs.push_back({world.time().timeAsDouble(), std::string(text)});
     });
-    PhasedRoomMovement::PRM = nullptr;
-    Room::SetRoomBounds(world.logger(), nullptr);
     if (withBounds) {
       SceneObject& plane = world.createObject("Ceiling plane");
       plane.transform().setPosition(ceilingAt);
       plane.transform().setLocalScale(ceilingScale);
-      Room::SetRoomBounds(world.logger(), &plane.transform());
+      Room::statics(world).SetRoomBounds(&plane.transform());
     }
     logs.clear();
     head.setTag("MainCamera");
@@ -116,7 +114,7 @@ struct CreatureTest : ::testing::Test, CreatureScene {};
 
 TEST_F(CreatureTest, TheWholeVisitWithBothRequests) {
   world.step(kFrame);
-  EXPECT_EQ(PhasedRoomMovement::PRM.get(), creature);
+  EXPECT_EQ(PhasedRoomMovement::statics(world).PRM.get(), creature);
   EXPECT_EQ(creature->currentPhase, Phase::Initial);
   EXPECT_TRUE(near(position(), {0, 100, 0}));
 
@@ -138,7 +136,7 @@ TEST_F(CreatureTest, TheWholeVisitWithBothRequests) {
   EXPECT_NEAR(logged("Фаза: Патрулирование (бесконечно)"), 80, 2 * kTick);
 
   runTo(120);
-  PhasedRoomMovement::ChakraPiss();
+  PhasedRoomMovement::ChakraPiss(world);
   world.step(kFrame);
   EXPECT_EQ(creature->currentPhase, Phase::FaceTo);
   EXPECT_TRUE(kinematic());
@@ -158,7 +156,7 @@ TEST_F(CreatureTest, TheWholeVisitWithBothRequests) {
   EXPECT_TRUE(near(position(), {1.5f, 2, 0}, 1e-3f));
 
   runTo(210);
-  PhasedRoomMovement::Goodbye();
+  PhasedRoomMovement::Goodbye(world);
   world.step(kFrame);
   EXPECT_EQ(creature->currentPhase, Phase::FaceTo);
   EXPECT_FALSE(kinematic());
@@ -196,16 +194,16 @@ TEST_F(CreatureTest, TheWholeVisitWithBothRequests) {
 
 TEST_F(CreatureTest, AComeForwardRequestBeforeThePatrolIsLostAndTheCreatureLeavesFromItsPatrol) {
   runTo(30);
-  PhasedRoomMovement::ChakraPiss();
+  PhasedRoomMovement::ChakraPiss(world);
   EXPECT_FALSE(creature->faceToPending());
   runTo(70);
   ASSERT_EQ(creature->currentPhase, Phase::StartFly);
-  PhasedRoomMovement::ChakraPiss();
+  PhasedRoomMovement::ChakraPiss(world);
   EXPECT_FALSE(creature->faceToPending());
 
   runTo(100);
   ASSERT_EQ(creature->currentPhase, Phase::PatrolSmooth);
-  PhasedRoomMovement::Goodbye();
+  PhasedRoomMovement::Goodbye(world);
   EXPECT_TRUE(creature->goodbyePending());
   runTo(109.5);
   EXPECT_EQ(creature->currentPhase, Phase::PatrolSmooth);
@@ -219,9 +217,9 @@ TEST_F(CreatureTest, AComeForwardRequestBeforeThePatrolIsLostAndTheCreatureLeave
 
 TEST_F(CreatureTest, ALeaveRequestBeforeThePatrolIsLost) {
   runTo(30);
-  PhasedRoomMovement::Goodbye();
+  PhasedRoomMovement::Goodbye(world);
   runTo(70);
-  PhasedRoomMovement::Goodbye();
+  PhasedRoomMovement::Goodbye(world);
   EXPECT_FALSE(creature->goodbyePending());
   runTo(200);
   EXPECT_EQ(creature->currentPhase, Phase::PatrolSmooth);
@@ -229,19 +227,19 @@ TEST_F(CreatureTest, ALeaveRequestBeforeThePatrolIsLost) {
 
 TEST_F(CreatureTest, RepeatedAndLateRequestsAreLost) {
   runTo(100);
-  PhasedRoomMovement::ChakraPiss();
+  PhasedRoomMovement::ChakraPiss(world);
   world.step(kFrame);
   ASSERT_EQ(creature->currentPhase, Phase::FaceTo);
-  PhasedRoomMovement::ChakraPiss();
+  PhasedRoomMovement::ChakraPiss(world);
   EXPECT_FALSE(creature->faceToPending());
 
-  PhasedRoomMovement::Goodbye();
+  PhasedRoomMovement::Goodbye(world);
   ASSERT_TRUE(runToPhase(Phase::PatrolSmoothEnd));
-  PhasedRoomMovement::Goodbye();
+  PhasedRoomMovement::Goodbye(world);
   EXPECT_FALSE(creature->goodbyePending());
   ASSERT_TRUE(runToPhase(Phase::EndFly));
-  PhasedRoomMovement::Goodbye();
-  PhasedRoomMovement::ChakraPiss();
+  PhasedRoomMovement::Goodbye(world);
+  PhasedRoomMovement::ChakraPiss(world);
   EXPECT_FALSE(creature->goodbyePending());
   EXPECT_FALSE(creature->faceToPending());
 }
@@ -249,8 +247,8 @@ TEST_F(CreatureTest, RepeatedAndLateRequestsAreLost) {
 TEST_F(CreatureTest, BothRequestsAtOnceStartTheDepartureAtOnce) {
   runTo(100);
   ASSERT_EQ(creature->currentPhase, Phase::PatrolSmooth);
-  PhasedRoomMovement::ChakraPiss();
-  PhasedRoomMovement::Goodbye();
+  PhasedRoomMovement::ChakraPiss(world);
+  PhasedRoomMovement::Goodbye(world);
   world.step(kFrame);
   EXPECT_EQ(creature->currentPhase, Phase::FaceTo);
   EXPECT_FALSE(kinematic());  // the departure's first ten seconds
@@ -266,7 +264,7 @@ TEST_F(CreatureTest, BothRequestsAtOnceStartTheDepartureAtOnce) {
 
 TEST_F(CreatureTest, TheFaceToTargetIsClampedIntoTheRoomBounds) {
   runTo(100);
-  PhasedRoomMovement::ChakraPiss();
+  PhasedRoomMovement::ChakraPiss(world);
   world.step(kFrame);
   ASSERT_EQ(creature->currentPhase, Phase::FaceTo);
   struct Case {
@@ -297,7 +295,7 @@ TEST_F(CreatureTest, TheFaceToTargetIsClampedIntoTheRoomBounds) {
 
 TEST_F(CreatureTest, WithoutAMainCameraTheCreatureStaysWhereItIs) {
   runTo(100);
-  PhasedRoomMovement::ChakraPiss();
+  PhasedRoomMovement::ChakraPiss(world);
   world.step(kFrame);
   ASSERT_EQ(creature->currentPhase, Phase::FaceTo);
   head.setTag("Untagged");
@@ -313,7 +311,8 @@ TEST_F(CreatureTest, WithoutAMainCameraTheCreatureStaysWhereItIs) {
 TEST(Creature, PatrolTargetsAreDrawnInsideTheBoundsEveryFiveSeconds) {
   // A ceiling 1 m wide: no room at all along x, so every target has x = 0.25 exactly.
   CreatureScene scene(true, {0.25f, 2.5f, 0}, {1, 5, 0.01f});
-  ASSERT_EQ(Room::MinBounds().x, Room::MaxBounds().x);
+  const Room& room = Room::statics(scene.world);
+  ASSERT_EQ(room.MinBounds().x, room.MaxBounds().x);
   scene.world.step(kFrame);
   std::vector<std::tuple<double, Vector3>> targets{{scene.t(), scene.creature->currentTarget}};
   ASSERT_TRUE(scene.runToPhase(Phase::PatrolSmooth));
@@ -325,7 +324,7 @@ TEST(Creature, PatrolTargetsAreDrawnInsideTheBoundsEveryFiveSeconds) {
   }
   // The first target is drawn at start; patrol retargets 5 s after its timer was set.
   ASSERT_GE(targets.size(), 7u);
-  const Vector3 lo = Room::MinBounds(), hi = Room::MaxBounds();
+  const Vector3 lo = room.MinBounds(), hi = room.MaxBounds();
   for (std::size_t i = 0; i < targets.size(); ++i) {
     const Vector3& p = std::get<1>(targets[i]);
     EXPECT_EQ(p.x, 0.25f) << i;
@@ -339,11 +338,11 @@ TEST(Creature, PatrolTargetsAreDrawnInsideTheBoundsEveryFiveSeconds) {
 TEST(Creature, TheLaterOfTwoCreaturesReceivesTheRequests) {
   CreatureScene scene;
   PhasedRoomMovement& second = scene.makeCreature("Second");
-  EXPECT_EQ(PhasedRoomMovement::PRM.get(), &second);
+  EXPECT_EQ(PhasedRoomMovement::statics(scene.world).PRM.get(), &second);
   scene.runTo(100);
   ASSERT_EQ(scene.creature->currentPhase, Phase::PatrolSmooth);  // the first keeps its own routine
   ASSERT_EQ(second.currentPhase, Phase::PatrolSmooth);
-  PhasedRoomMovement::ChakraPiss();
+  PhasedRoomMovement::ChakraPiss(scene.world);
   scene.world.step(kFrame);
   EXPECT_EQ(second.currentPhase, Phase::FaceTo);
   EXPECT_EQ(scene.creature->currentPhase, Phase::PatrolSmooth);
@@ -356,8 +355,8 @@ TEST(Creature, WithoutRoomBoundsItSwitchesItselfOffAndDropsTheRequests) {
   EXPECT_EQ(scene.creature->currentPhase, Phase::Initial);
   EXPECT_TRUE(near(scene.position(), {0, 1, 0}));
   for (const TimedLine& line : scene.logs) EXPECT_EQ(line.text.rfind("Фаза", 0), std::string::npos) << line.text;
-  PhasedRoomMovement::ChakraPiss();
-  PhasedRoomMovement::Goodbye();
+  PhasedRoomMovement::ChakraPiss(scene.world);
+  PhasedRoomMovement::Goodbye(scene.world);
   EXPECT_FALSE(scene.creature->faceToPending());
   EXPECT_FALSE(scene.creature->goodbyePending());
   scene.runTo(70);
@@ -368,9 +367,9 @@ TEST(Creature, WithoutRoomBoundsItSwitchesItselfOffAndDropsTheRequests) {
 TEST(Creature, RequestsToADestroyedCreatureDoNothing) {
   CreatureScene scene;
   scene.world.destroyImmediate(scene.creature->sceneObject());
-  EXPECT_EQ(PhasedRoomMovement::PRM.get(), nullptr);
-  PhasedRoomMovement::ChakraPiss();
-  PhasedRoomMovement::Goodbye();
+  EXPECT_EQ(PhasedRoomMovement::statics(scene.world).PRM.get(), nullptr);
+  PhasedRoomMovement::ChakraPiss(scene.world);
+  PhasedRoomMovement::Goodbye(scene.world);
   scene.world.step(kFrame);
 }
 

@@ -34,11 +34,9 @@ using Room = PhasedRoomMovement::RoomData;
 // Room bounds
 
 struct RoomBoundsTest : ::testing::Test {
-  RoomBoundsTest() {
-    world.logger().removeStandardErrorSink();
-    Room::SetRoomBounds(world.logger(), nullptr);  // they live for the process
-  }
+  RoomBoundsTest() { world.logger().removeStandardErrorSink(); }
   engine::World world;
+  Room& bounds = Room::statics(world);
 };
 
 TEST_F(RoomBoundsTest, ComesFromTheLocalScaleAndWorldPositionIgnoringRotation) {
@@ -73,11 +71,11 @@ TEST_F(RoomBoundsTest, ComesFromTheLocalScaleAndWorldPositionIgnoringRotation) {
     plane.transform().setRotation(c.rotation);
     plane.transform().setLocalScale(c.localScale);
 
-    Room::SetRoomBounds(world.logger(), &plane.transform());
-    EXPECT_TRUE(Room::IsInitialized());
-    EXPECT_TRUE(near(Room::Center(), {1, 2.7f, -2}));
-    EXPECT_TRUE(near(Room::MinBounds(), c.min));
-    EXPECT_TRUE(near(Room::MaxBounds(), c.max));
+    bounds.SetRoomBounds(&plane.transform());
+    EXPECT_TRUE(bounds.IsInitialized());
+    EXPECT_TRUE(near(bounds.Center(), {1, 2.7f, -2}));
+    EXPECT_TRUE(near(bounds.MinBounds(), c.min));
+    EXPECT_TRUE(near(bounds.MaxBounds(), c.max));
   }
 }
 
@@ -86,7 +84,7 @@ TEST_F(RoomBoundsTest, LogsTheScaleAndTheCornersWithTwoDecimals) {
   plane.transform().setPosition({1, 2.7f, -2});
   plane.transform().setLocalScale({3, 4, 0.01f});
   LogCapture capture(world.logger());
-  Room::SetRoomBounds(world.logger(), &plane.transform());
+  bounds.SetRoomBounds(&plane.transform());
   ASSERT_EQ(capture.lines().size(), 2u);
   EXPECT_EQ(capture.lines()[0].text, "Scale (3.00, 4.00, 0.01)");
   EXPECT_EQ(capture.lines()[1].text, "Границы комнаты установлены: Min=(0.00, 0.70, -3.40), Max=(2.00, 2.20, -0.60)");
@@ -97,17 +95,17 @@ TEST_F(RoomBoundsTest, AMissingTransformClearsOnlyTheFlag) {
   SceneObject& plane = world.createObject("plane");
   plane.transform().setPosition({1, 2.7f, -2});
   plane.transform().setLocalScale({3, 4, 0.01f});
-  Room::SetRoomBounds(world.logger(), &plane.transform());
+  bounds.SetRoomBounds(&plane.transform());
 
   LogCapture capture(world.logger());
-  Room::SetRoomBounds(world.logger(), nullptr);
+  bounds.SetRoomBounds(nullptr);
   ASSERT_EQ(capture.lines().size(), 1u);
   EXPECT_EQ(capture.lines()[0].level, LogLevel::Error);
   EXPECT_EQ(capture.lines()[0].text, "Room Bounds Transform не может быть NULL!");
-  EXPECT_FALSE(Room::IsInitialized());
-  EXPECT_TRUE(near(Room::Center(), {1, 2.7f, -2}));
-  EXPECT_TRUE(near(Room::MinBounds(), {0, 0.7f, -3.4f}));
-  EXPECT_TRUE(near(Room::MaxBounds(), {2, 2.2f, -0.6f}));
+  EXPECT_FALSE(bounds.IsInitialized());
+  EXPECT_TRUE(near(bounds.Center(), {1, 2.7f, -2}));
+  EXPECT_TRUE(near(bounds.MinBounds(), {0, 0.7f, -3.4f}));
+  EXPECT_TRUE(near(bounds.MaxBounds(), {2, 2.2f, -0.6f}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -121,7 +119,6 @@ bool fromCeilingTemplate(const SceneObject& anchor) { return child(anchor, 1).ge
 struct LoaderScene {
   LoaderScene() {
     world.logger().removeStandardErrorSink();
-    Room::SetRoomBounds(world.logger(), nullptr);
     SceneObject& head = world.createObject("Head");
     head.setTag("MainCamera");
     head.transform().setPosition({0, 1.7f, 0});
@@ -170,6 +167,7 @@ struct LoaderScene {
   const Vector3 templatePosition{0, 0.25f, 0};
   const Quaternion portalRotation = Quaternion::euler(-90, 0, 0);
   engine::World world;
+  Room& bounds = Room::statics(world);
   xr::SceneModel& scene = world.service<xr::SceneModel>();
   SceneObject& portal = world.createObject("Portal");
   SceneModelLoader& loader = world.createObject("SceneModelLoader").addComponent<SceneModelLoader>();
@@ -201,10 +199,10 @@ TEST_F(RoomLoaderTest, OneCeilingBecomesThePortalAnchorAndSetsTheRoomBounds) {
   EXPECT_LT(Quaternion::angle(plane.transform().localRotation(), Quaternion::euler(0, 180, 0)), 0.01f);
   EXPECT_TRUE(near(plane.getComponent<BoxCollider>()->size(), Vector3::one() * 0.4f));
 
-  EXPECT_TRUE(Room::IsInitialized());
-  EXPECT_TRUE(near(Room::Center(), {1, 2.7f, -2}));
-  EXPECT_TRUE(near(Room::MinBounds(), {0, 0.7f, -3.4f}));
-  EXPECT_TRUE(near(Room::MaxBounds(), {2, 2.2f, -0.6f}));
+  EXPECT_TRUE(bounds.IsInitialized());
+  EXPECT_TRUE(near(bounds.Center(), {1, 2.7f, -2}));
+  EXPECT_TRUE(near(bounds.MinBounds(), {0, 0.7f, -3.4f}));
+  EXPECT_TRUE(near(bounds.MaxBounds(), {2, 2.2f, -0.6f}));
   EXPECT_TRUE(capture.contains("Scale (3.00, 4.00, 0.01)"));
   EXPECT_TRUE(capture.contains("Границы комнаты установлены: Min=(0.00, 0.70, -3.40), Max=(2.00, 2.20, -0.60)"));
 
@@ -242,7 +240,7 @@ TEST(RoomLoader, OfTwoCeilingsTheNearerToTheCameraWins) {
     SceneObject& chosen = *planes[c.chosen];
     EXPECT_EQ(fresh.loader.PortalAnchorPoint.get(), &chosen.transform());
     EXPECT_EQ(fresh.portal.transform().parent(), &chosen.transform());
-    EXPECT_TRUE(near(Room::Center(), chosen.transform().position()));
+    EXPECT_TRUE(near(fresh.bounds.Center(), chosen.transform().position()));
     for (int i = 0; i < 2; ++i) {
       EXPECT_EQ(child(*roomObject, i).tag(), "Ceiling") << i;
       // A plane chosen first and then replaced keeps its tag and its shrunk collider.
@@ -275,7 +273,7 @@ TEST_F(RoomLoaderTest, LabelsNameTheAnchorAndPickItsTemplate) {
   }
   // "Ceiling" among other labels is no ceiling to hang the portal under.
   EXPECT_EQ(loader.PortalAnchorPoint.get(), nullptr);
-  EXPECT_FALSE(Room::IsInitialized());
+  EXPECT_FALSE(bounds.IsInitialized());
   EXPECT_EQ(portal.transform().parent(), nullptr);
   EXPECT_TRUE(near(child(child(*roomObject, 0), 1).getComponent<BoxCollider>()->size(), Vector3::one()));
 }
@@ -367,7 +365,7 @@ TEST_F(RoomLoaderTest, WithoutTheScenePermissionNothingLoads) {
   EXPECT_EQ(capture.lines()[0].level, LogLevel::Error);
   EXPECT_THAT(capture.lines()[0].text, ::testing::StartsWith("Spatial Data permission has not been granted."));
   EXPECT_TRUE(roomNames().empty());
-  EXPECT_FALSE(Room::IsInitialized());
+  EXPECT_FALSE(bounds.IsInitialized());
   EXPECT_EQ(loader.PortalAnchorPoint.get(), nullptr);
 }
 
@@ -392,10 +390,10 @@ TEST(RoomLoader, WithoutRoomsTheUserIsAskedToSetOneUp) {
     runFrames(fresh.world, 12);
     if (c.roomAfter) {
       EXPECT_THAT(fresh.roomNames(), ::testing::ElementsAre("Room-" + uuid(2)));
-      EXPECT_TRUE(Room::IsInitialized());
+      EXPECT_TRUE(fresh.bounds.IsInitialized());
     } else {
       EXPECT_TRUE(fresh.roomNames().empty());
-      EXPECT_FALSE(Room::IsInitialized());
+      EXPECT_FALSE(fresh.bounds.IsInitialized());
     }
   }
 }
@@ -411,7 +409,7 @@ TEST_F(RoomLoaderTest, EveryRoomCompetesForTheOnePortalAnchor) {
   ASSERT_NE(room(2), nullptr);
   SceneObject& nearer = child(child(*room(2), 0), 1);
   EXPECT_EQ(loader.PortalAnchorPoint.get(), &nearer.transform());
-  EXPECT_TRUE(near(Room::Center(), {0, 2.7f, 1}));
+  EXPECT_TRUE(near(bounds.Center(), {0, 2.7f, 1}));
 }
 
 // ---------------------------------------------------------------------------------------------

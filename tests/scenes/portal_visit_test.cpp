@@ -46,13 +46,13 @@ VisitReporter* PortalVisit::reporter_ = nullptr;
 
 TEST_F(PortalVisit, CeilingIsChosenAndTheRoomBoundsSetFromIt) {
   ASSERT_NE(reporter_->find("ceiling chosen at (0.00, 2.70, 0.00)"), nullptr);
-  using Room = PhasedRoomMovement::RoomData;
-  EXPECT_TRUE(Room::IsInitialized());
+  const auto& room = PhasedRoomMovement::RoomData::statics(*world_);
+  EXPECT_TRUE(room.IsInitialized());
   // The default ceiling is 4 × 5 m at 2.7 m: inset 0.5 m along x, 0.6 m along z.
-  EXPECT_NEAR(Room::MinBounds().x, -1.5f, 1e-4f);
-  EXPECT_NEAR(Room::MaxBounds().z, 1.9f, 1e-4f);
-  EXPECT_NEAR(Room::MinBounds().y, 0.7f, 1e-4f);
-  EXPECT_NEAR(Room::MaxBounds().y, 2.2f, 1e-4f);
+  EXPECT_NEAR(room.MinBounds().x, -1.5f, 1e-4f);
+  EXPECT_NEAR(room.MaxBounds().z, 1.9f, 1e-4f);
+  EXPECT_NEAR(room.MinBounds().y, 0.7f, 1e-4f);
+  EXPECT_NEAR(room.MaxBounds().y, 2.2f, 1e-4f);
 }
 
 TEST_F(PortalVisit, TwoBeamsOpenThePortalAfterAboutFiveHundredFrames) {
@@ -81,8 +81,9 @@ TEST_F(PortalVisit, PinchingAgainClosesThePortalAndSwitchesTheAlienOff) {
   const double closedAt = at("energy volume 0.00");
   EXPECT_GT(at("alien switched off"), 272);
   EXPECT_LE(at("alien switched off"), closedAt);
-  EXPECT_TRUE(PortalManager::readyToClose);
-  EXPECT_LE(PortalManager::_volume, 0.0f);
+  const PortalManager::Statics& visit = PortalManager::statics(*world_);
+  EXPECT_TRUE(visit.readyToClose);
+  EXPECT_LE(visit._volume, 0.0f);
   // The closing pinch starts at 284.5 s of game time: 500 frames later the volume is gone.
   EXPECT_NEAR(closedAt + reporter_->openedAt(), 284.5 + 500 * kOneFrame, 4 * kOneFrame);
 }

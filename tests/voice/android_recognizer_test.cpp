@@ -8,7 +8,6 @@
 
 #include "android/java_runtime.h"
 #include "android/permissions.h"
-#include "android/recognizer_bridge.h"
 #include "android/scene_messages.h"
 #include "engine/core/world.h"
 #include "engine/render/text.h"
@@ -44,7 +43,7 @@ class RecordingBridge : public android::JavaObject {
  public:
   explicit RecordingBridge(Strings& journal) : journal_(journal) {}
   const std::string& className() const override {
-    static const std::string name(android::kRecognizerBridgeClass);
+    static const std::string name(kRecognizerBridgeClass);
     return name;
   }
   std::optional<JavaValue> call(const JavaCall& c) override {
@@ -88,7 +87,7 @@ class AndroidRecognizerTest : public ::testing::Test {
     auto& permissions = world.service<android::Permissions>();
     permissions.setGranted(android::kRecordAudio, true);
     permissions.setGranted(android::kWriteExternalStorage, true);
-    world.service<android::JavaRuntime>().registerClass(std::string(android::kRecognizerBridgeClass), bridgeClass);
+    world.service<android::JavaRuntime>().registerClass(std::string(kRecognizerBridgeClass), bridgeClass);
     engine::SceneObject& logObject = world.createObject("Log");
     logObject.addComponent<engine::Text>();
     log = &logObject.addComponent<Log>();

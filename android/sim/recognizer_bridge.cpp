@@ -1,10 +1,10 @@
-#include "android/recognizer_bridge.h"
+#include "android/sim/recognizer_bridge.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "android/player_activity.h"
 #include "android/scene_messages.h"
+#include "android/sim/player_activity.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/microphone.h"
 #include "native/speech_recognizer/speech_recognizer.h"
