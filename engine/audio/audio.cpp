@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "engine/audio/audio_source.h"
-#include "engine/audio/sdl/sdl_audio.h"
+#include "engine/audio/null_audio_output.h"
+#include "engine/audio/sdl/sdl_playback.h"
+#include "engine/audio/sdl/sdl_subsystem.h"
 
 namespace engine {
 
@@ -16,7 +18,7 @@ constexpr std::size_t kReservedMixFloats = 48000;
 Audio::Audio(World& world) : world_(world) {
   if (sdl::audioDevicesAllowed()) {
     std::string error;
-    output_ = sdl::openOutput(error);
+    output_ = sdl::openPlayback(error);
     if (!output_) world_.logger().info("Audio: " + error + "; sound stays silent");
   }
   if (!output_) output_ = std::make_unique<NullAudioOutput>();
