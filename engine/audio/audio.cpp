@@ -6,7 +6,6 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/null_audio_output.h"
 #include "engine/audio/sdl/sdl_playback.h"
-#include "engine/audio/sdl/sdl_subsystem.h"
 
 namespace engine {
 
@@ -16,7 +15,7 @@ constexpr std::size_t kReservedMixFloats = 48000;
 }  // namespace
 
 Audio::Audio(World& world) : world_(world) {
-  if (sdl::audioDevicesAllowed()) {
+  if (world_.platform().audio == AudioBackend::Sdl) {
     std::string error;
     output_ = sdl::openPlayback(error);
     if (!output_) world_.logger().info("Audio: " + error + "; sound stays silent");

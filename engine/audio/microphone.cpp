@@ -6,7 +6,6 @@
 #include "engine/audio/capture_device.h"
 #include "engine/audio/file_capture.h"
 #include "engine/audio/sdl/sdl_capture.h"
-#include "engine/audio/sdl/sdl_subsystem.h"
 
 namespace engine {
 
@@ -30,7 +29,8 @@ Microphone::Microphone(World& world) : world_(world) {}
 Microphone::~Microphone() = default;
 
 void Microphone::refreshDevices() {
-  if (!backend_ && sdl::audioDevicesAllowed()) {
+  // Only a platform with SDL audio touches the machine's devices.
+  if (!backend_ && world_.platform().audio == AudioBackend::Sdl) {
     backend_ = std::make_unique<sdl::Capture>();
   }
   if (backend_) {

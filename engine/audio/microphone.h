@@ -1,7 +1,7 @@
 // Sound input: lists recording devices and records one of them into a looping clip that
-// components read while it fills. Devices come from a capture back end: SDL capture devices,
-// or, once asked for, the single file microphone that replays a WAV file in step with game
-// time (headless runs, tests).
+// components read while it fills. Devices come from a capture back end: SDL capture devices
+// when the world's platform has SDL audio (none otherwise), or, once asked for, the single
+// file microphone that replays a WAV file in step with game time (headless runs, tests).
 //
 // Recording advances in the input step of the frame, so positions are current in `update`.
 #pragma once

@@ -10,6 +10,7 @@
 #include "android/recognizer_bridge.h"
 #include "android/scene_messages.h"
 #include "engine/core/world.h"
+#include "tests/support/test_platform.h"
 
 namespace android {
 namespace {
@@ -191,7 +192,7 @@ class RecognizerBridgeTest : public ::testing::Test {
     bridge.callStatic("setCrashMessageRecieverMethod", "failed");
     bridge.callStatic("setInitializationCompleteMethod", "initDone");
   }
-  engine::World world;
+  engine::World world{test_support::testPlatform()};
   Host& host = world.createObject("Voice").addComponent<Host>();
 };
 

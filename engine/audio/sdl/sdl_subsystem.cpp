@@ -2,19 +2,11 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
-#include <string_view>
-
 namespace engine::sdl {
 
 std::string lastError() {
   const char* e = SDL_GetError();
   return (e && *e) ? std::string(e) : std::string("unknown SDL error");
-}
-
-bool audioDevicesAllowed() {
-  const char* mode = std::getenv("MINDFUL_AUDIO");
-  return mode == nullptr || std::string_view(mode) != "null";
 }
 
 AudioSubsystem::AudioSubsystem() {

@@ -21,9 +21,6 @@ class AudioSubsystem {
   std::string error_;
 };
 
-// False when the MINDFUL_AUDIO environment variable is "null": no SDL device is touched then.
-bool audioDevicesAllowed();
-
 // SDL's last error, or a stand-in when it has none.
 std::string lastError();
 
