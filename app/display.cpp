@@ -15,7 +15,7 @@
 namespace app {
 
 std::unique_ptr<Display> Display::create(engine::World& world, const Options& options, std::string& error) {
-  if (!options.window && options.snapshots.empty()) return nullptr;
+  if (world.platform().drawing != engine::DrawingBackend::Gl) return nullptr;
   std::unique_ptr<engine::GlRenderer> renderer;
   if (options.window) {
     renderer = engine::GlRenderer::createWindow(world, "mindful", 1024, 512, error);

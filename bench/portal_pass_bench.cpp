@@ -17,8 +17,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr float kFrame = 1.0f / 72.0f;
 
+// The default room and user come from the build's data root.
+engine::Platform benchPlatform() {
+  engine::Platform platform;
+  platform.dataPath = MINDFUL_DATA_ROOT;
+  return platform;
+}
+
 struct OpenPortal {
-  engine::World world;
+  engine::World world{benchPlatform()};
   Quendal::Luminarch::PortalRenderer* renderer = nullptr;
   Clock::time_point started;
   double passSeconds = 0;

@@ -11,10 +11,17 @@ namespace {
 
 constexpr double kVisitSeconds = 300;
 
+// The default room and user come from the build's data root.
+engine::Platform benchPlatform() {
+  engine::Platform platform;
+  platform.dataPath = MINDFUL_DATA_ROOT;
+  return platform;
+}
+
 void portalVisit(benchmark::State& state) {
   double wall = 0;
   for (auto _ : state) {
-    engine::World world;
+    engine::World world(benchPlatform());
     scenes::registerBuildList(world.scenes());
     world.loadSceneNow(world.scenes().indexOf("portal"));
     const auto start = std::chrono::steady_clock::now();

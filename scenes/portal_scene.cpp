@@ -30,7 +30,6 @@
 #include "scenes/visit_reporter.h"
 #include "xr/hand.h"
 #include "xr/head_pose_driver.h"
-#include "xr/sim/simulated_headset.h"
 
 namespace scenes {
 
@@ -239,11 +238,7 @@ void buildPortalScene(World& w) {
   manager.alien = alien;
 
   // The default user of the simulated headset for this scene.
-  std::string error;
-  if (!w.service<xr::SimulatedHeadset>().loadTimeline(std::string(MINDFUL_DATA_DIR) + "/users/portal_visit.json",
-                                                      error)) {
-    w.logger().error(error);
-  }
+  loadDefaultUser(w, "portal_visit.json");
 
   auto& reporter = w.createObject("VisitReporter").addComponent<VisitReporter>();
   reporter.manager = manager;

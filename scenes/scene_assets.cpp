@@ -11,6 +11,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shader.h"
+#include "xr/sim/simulated_headset.h"
 
 namespace scenes {
 
@@ -57,6 +58,18 @@ engine::SceneObject& makeParticles(engine::World& world, const std::string& name
   ps.setStartSize(0.05f);
   o.addComponent<engine::ParticleSystemRenderer>().setSharedMaterial(material);
   return o;
+}
+void loadDefaultUser(engine::World& world, const std::string& file) {
+  const std::string& root = world.platform().dataPath;
+  if (root.empty()) {
+    world.logger().error("No data folder is set, so the scene's default user (users/" + file +
+                         ") is not loaded");
+    return;
+  }
+  std::string error;
+  if (!world.service<xr::SimulatedHeadset>().loadTimeline(root + "/users/" + file, error)) {
+    world.logger().error(error);
+  }
 }
 
 }  // namespace scenes

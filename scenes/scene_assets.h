@@ -1,4 +1,5 @@
-// Small asset makers the scene builders share: materials by shader name, tone clips, primitives.
+// Small asset makers the scene builders share: materials by shader name, tone clips, primitives,
+// and the default user of the simulated headset from the data root.
 #pragma once
 
 #include <string>
@@ -27,5 +28,8 @@ engine::SceneObject& makeShape(engine::World& world, const std::string& name, en
 // A scene object under `parent` with a particle system of that colour.
 engine::SceneObject& makeParticles(engine::World& world, const std::string& name, engine::Transform* parent,
                                    engine::Material& material, engine::Color color, float rate);
+// Makes users/<file> of the world's data root the simulated headset's user; logs an error saying
+// why when the world has no data root or the file does not load.
+void loadDefaultUser(engine::World& world, const std::string& file);
 
 }  // namespace scenes

@@ -13,6 +13,7 @@
 #include "portal/portal_surface.h"
 #include "portal_experience/portal_manager.h"
 #include "scenes/build_list.h"
+#include "tests/support/test_platform.h"
 
 namespace Quendal::Luminarch::test {
 namespace {
@@ -20,7 +21,7 @@ namespace {
 constexpr float kFrame = 1.0f / 72.0f;
 
 TEST(CeilingPortalScene, TheOpenPortalShowsTheOtherPlaceInEachEye) {
-  engine::World world;
+  engine::World world{test_support::testPlatform()};
   scenes::registerBuildList(world.scenes());
   world.loadSceneNow(world.scenes().indexOf("portal"));
   std::vector<PortalRenderer*> renderers;

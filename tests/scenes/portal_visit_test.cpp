@@ -7,6 +7,7 @@
 #include "portal_experience/portal_manager.h"
 #include "scenes/build_list.h"
 #include "scenes/visit_reporter.h"
+#include "tests/support/test_platform.h"
 
 namespace scenes {
 namespace {
@@ -17,7 +18,7 @@ constexpr double kOneFrame = 1.0 / 72.0;
 class PortalVisit : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    world_ = new engine::World;
+    world_ = new engine::World(test_support::testPlatform());
     registerBuildList(world_->scenes());
     world_->loadSceneNow(world_->scenes().indexOf("portal"));
     for (int i = 0; i < 300 * 72; ++i) world_->step(kFrame);

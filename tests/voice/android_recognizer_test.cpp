@@ -11,6 +11,7 @@
 #include "android/scene_messages.h"
 #include "engine/core/world.h"
 #include "engine/render/text.h"
+#include "tests/support/test_platform.h"
 #include "tests/voice/voice_test_support.h"
 #include "voice/log.h"
 #include "voice/parlomir.h"
@@ -110,7 +111,7 @@ class AndroidRecognizerTest : public ::testing::Test {
   Strings journal;
   std::vector<bool> inits;
   Strings delivered;
-  engine::World world;
+  engine::World world{test_support::testPlatform()};
   std::shared_ptr<RecordingBridgeClass> bridgeClass = std::make_shared<RecordingBridgeClass>(journal);
   Log* log = nullptr;
   Parlomir* voice = nullptr;

@@ -8,6 +8,7 @@
 
 #include "engine/audio/microphone.h"
 #include "engine/core/world.h"
+#include "tests/support/test_platform.h"
 #include "tests/voice/voice_test_support.h"
 #include "voice/parlomir.h"
 
@@ -65,7 +66,7 @@ class DesktopTest : public ::testing::Test {
   }
 
   TempFolder folder;
-  engine::World world;
+  engine::World world{test_support::testPlatform()};
   std::shared_ptr<RecordingApi> api = std::make_shared<RecordingApi>();
   RecordingHost host;
   std::vector<GrammarFileStruct> grammars{{"chakra", {"lamb", "plum"}}};

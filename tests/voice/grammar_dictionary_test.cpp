@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "tests/support/test_platform.h"
 #include "tests/voice/voice_test_support.h"
 #include "voice/base_speech_recognizer.h"
 #include "voice/grammar_file_struct.h"
@@ -198,7 +199,7 @@ TEST(DictionaryTexts, WithoutAHostGoToTheEngineLogAsWarnings) {
 }
 
 TEST(DictionaryTexts, TheInstalledEnglishDictionaryIsLowerCase) {
-  engine::World world;  // the build's streaming folder
+  engine::World world{test_support::testPlatform()};  // the build's streaming folder
   DictionaryProbe probe(world);
   RecordingHost host;
   std::vector<GrammarFileStruct> grammars{{"chakra", {"lamb", "home", "bomb"}}};

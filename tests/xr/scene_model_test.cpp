@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "tests/support/test_platform.h"
 
 namespace xr::test {
 namespace {
@@ -121,7 +122,7 @@ class RoomSurveyor : public engine::Component {
 
 class SceneModelTest : public testing::Test {
  protected:
-  engine::World world;
+  engine::World world{test_support::testPlatform()};
   SceneModel& scene = world.service<SceneModel>();
 
   // Runs the loader flow to its end (a frame per request at most).
@@ -352,7 +353,7 @@ engine::Task<void> setUpRoom(SceneModel& scene, CaptureLog& log) {
 
 TEST_F(SceneModelTest, CaptureSetsUpTheRoomsItIsToldTo) {
   std::string error;
-  const std::optional<RoomSet> defaultRoom = RoomSet::loadDefault(error);
+  const std::optional<RoomSet> defaultRoom = RoomSet::loadDefault(world.platform(), error);
   ASSERT_TRUE(defaultRoom) << error;
   struct Case {
     const char* name;
@@ -524,7 +525,7 @@ TEST(SceneModelLifetime, HandlesOutliveTheirWorldHarmlessly) {
   AnchorLocatable locatable;
   CaptureLog log;
   {
-    engine::World world;
+    engine::World world{test_support::testPlatform()};
     auto& scene = world.service<SceneModel>();
     std::vector<Anchor> rooms, children;
     (void)scene.fetchRooms(rooms);
@@ -543,6 +544,22 @@ TEST(SceneModelLifetime, HandlesOutliveTheirWorldHarmlessly) {
   EXPECT_TRUE(enable.isCompleted() && !enable.result());
   ScenePose pose;
   EXPECT_FALSE(locatable.tryGetSceneAnchorPose(pose));
+}
+
+TEST(SceneModelWithoutData, HasNoRoomsAndSaysWhy) {
+  engine::World world;
+  engine::LogCapture log(world.logger());
+  auto& scene = world.service<SceneModel>();
+  std::vector<Anchor> rooms;
+  engine::Task<bool> fetch = scene.fetchRooms(rooms);
+  world.step(kFrame);
+  ASSERT_TRUE(fetch.isCompleted());
+  EXPECT_TRUE(rooms.empty());
+  EXPECT_TRUE(log.contains("scene model: no rooms, the default room did not load: no data folder is "
+                           "set, so there is no default room (rooms/default_room.json)"));
+  std::string error;
+  EXPECT_FALSE(scene.loadDefaultRoom(error));
+  EXPECT_NE(error.find("no data folder is set"), std::string::npos) << error;
 }
 
 TEST(Uuid, PrintsLowerCaseHexInGroups) {

@@ -10,10 +10,6 @@
 
 #include <nlohmann/json.hpp>
 
-#ifndef MINDFUL_DATA_DIR
-#error "MINDFUL_DATA_DIR must name the data folder (set by xr/scene_model.cmake)"
-#endif
-
 namespace xr {
 namespace {
 
@@ -266,8 +262,17 @@ std::optional<RoomSet> RoomSet::load(const std::filesystem::path& path, std::str
   return set;
 }
 
-std::filesystem::path RoomSet::defaultRoomPath() {
-  return std::filesystem::path(MINDFUL_DATA_DIR) / "rooms" / "default_room.json";
+std::filesystem::path RoomSet::defaultRoomPath(const engine::Platform& platform) {
+  if (platform.dataPath.empty()) return {};
+  return std::filesystem::path(platform.dataPath) / "rooms" / "default_room.json";
+}
+
+std::optional<RoomSet> RoomSet::loadDefault(const engine::Platform& platform, std::string& error) {
+  if (platform.dataPath.empty()) {
+    error = "no data folder is set, so there is no default room (rooms/default_room.json)";
+    return std::nullopt;
+  }
+  return load(defaultRoomPath(platform), error);
 }
 
 }  // namespace xr

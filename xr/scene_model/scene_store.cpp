@@ -49,7 +49,7 @@ void SceneStore::install(const RoomSet& set) {
 void SceneStore::ensureLoaded() {
   if (loaded) return;
   std::string error;
-  if (auto set = RoomSet::loadDefault(error)) {
+  if (auto set = RoomSet::loadDefault(world.platform(), error)) {
     install(*set);
   } else {
     world.logger().error("scene model: no rooms, the default room did not load: " + error);

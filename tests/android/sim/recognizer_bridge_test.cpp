@@ -9,6 +9,7 @@
 
 #include "android/android_java.h"
 #include "engine/core/world.h"
+#include "tests/support/test_platform.h"
 
 namespace android {
 namespace {
@@ -41,7 +42,7 @@ class RecognizerBridgeTest : public ::testing::Test {
     bridge.callStatic("setCrashMessageRecieverMethod", "failed");
     bridge.callStatic("setInitializationCompleteMethod", "initDone");
   }
-  engine::World world;
+  engine::World world{test_support::testPlatform()};
   Host& host = world.createObject("Voice").addComponent<Host>();
 };
 

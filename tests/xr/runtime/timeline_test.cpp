@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "tests/support/test_platform.h"
 #include "xr/sim/timeline.h"
 
 namespace xr::test {
@@ -109,9 +110,9 @@ TEST(Timeline, SyntaxErrorsGiveLineAndColumn) {
 }
 
 TEST(Timeline, FilesLoadWithThePathInErrors) {
-  const std::string root = MINDFUL_SOURCE_DIR;
+  const std::string root = test_support::testPlatform().dataPath;
   std::string error;
-  const auto standing = loadTimeline(root + "/data/users/standing.json", error);
+  const auto standing = loadTimeline(root + "/users/standing.json", error);
   ASSERT_TRUE(standing.has_value()) << error;
   const TrackingSample s = standing->sample(0);
   const TrackingSample expected = standingUser();
