@@ -30,8 +30,8 @@ std::shared_ptr<JavaObject> JavaRuntime::newObject(std::string_view className,
   }
   std::shared_ptr<JavaObject> object = javaClass->newInstance(*this, args);
   if (!object) {
-    world_.logger().error("java.lang.NoSuchMethodError: no constructor of " + std::string(className) +
-                          " takes these arguments");
+    world_.logger().error("java.lang.NoSuchMethodError: no constructor of " +
+                          std::string(className) + " takes these arguments");
     return nullptr;
   }
   if (object->wantsFrames()) framed_.push_back(object);

@@ -37,7 +37,8 @@ class JavaClass {
  public:
   virtual ~JavaClass() = default;
   // Null when no constructor takes these arguments, or the constructor failed.
-  virtual std::shared_ptr<JavaObject> newInstance(JavaRuntime& runtime, std::span<const JavaValue> args) = 0;
+  virtual std::shared_ptr<JavaObject> newInstance(JavaRuntime& runtime,
+                                                  std::span<const JavaValue> args) = 0;
   virtual std::optional<JavaValue> callStatic(const JavaCall& /*call*/) { return std::nullopt; }
   virtual std::optional<JavaValue> getStatic(std::string_view /*field*/) { return std::nullopt; }
 };
@@ -55,7 +56,8 @@ class JavaRuntime : public engine::System {
   void registerClass(std::string name, std::shared_ptr<JavaClass> javaClass);
   JavaClass* findClass(std::string_view name) const;
   // Null, with the reason in the engine log, for an unknown class or a refused construction.
-  std::shared_ptr<JavaObject> newObject(std::string_view className, std::span<const JavaValue> args);
+  std::shared_ptr<JavaObject> newObject(std::string_view className,
+                                        std::span<const JavaValue> args);
 
   // After the microphone has recorded, so objects that listen see this frame's sound.
   int order() const override { return -50; }
@@ -64,7 +66,7 @@ class JavaRuntime : public engine::System {
  private:
   engine::World& world_;
   std::map<std::string, std::shared_ptr<JavaClass>, std::less<>> classes_;
-  std::vector<std::weak_ptr<JavaObject>> framed_;  // objects that asked for frames
+  std::vector<std::weak_ptr<JavaObject>> framed_;        // objects that asked for frames
   std::vector<std::shared_ptr<JavaObject>> frameBatch_;  // scratch, kept for its capacity
 };
 

@@ -20,7 +20,8 @@ class Display {
  public:
   // Null when the platform's drawing is null; null with `error` set when it is GL and no context
   // can be made.
-  static std::unique_ptr<Display> create(engine::World& world, const Options& options, std::string& error);
+  static std::unique_ptr<Display> create(engine::World& world, const Options& options,
+                                         std::string& error);
   ~Display();
   Display(const Display&) = delete;
   Display& operator=(const Display&) = delete;
@@ -31,7 +32,8 @@ class Display {
   int snapshotsWritten() const { return written_; }
 
  private:
-  Display(engine::World& world, std::unique_ptr<engine::GlRenderer> renderer, const Options& options);
+  Display(engine::World& world, std::unique_ptr<engine::GlRenderer> renderer,
+          const Options& options);
   bool pumpWindowEvents();
   bool writeSnapshot(double time, std::string& error);
 

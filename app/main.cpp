@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  const engine::Platform platform = app::platformFor(*options, app::programDirectory(argc > 0 ? argv[0] : nullptr));
+  const engine::Platform platform =
+      app::platformFor(*options, app::programDirectory(argc > 0 ? argv[0] : nullptr));
   if (!app::checkDataRoot(platform, *options, error)) {
     std::cerr << "mindful: " << error << "\n";
     return 2;
@@ -47,11 +48,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string displayError;
-  const app::RunSummary summary = player.run(*options, [&] { return !display || display->afterFrame(displayError); });
+  const app::RunSummary summary =
+      player.run(*options, [&] { return !display || display->afterFrame(displayError); });
   if (!displayError.empty()) {
     std::cerr << "mindful: " << displayError << "\n";
     return 1;
   }
-  app::printSummary(std::cout, world.scenes().sceneName(world.scenes().activeSceneIndex()), summary);
+  app::printSummary(std::cout, world.scenes().sceneName(world.scenes().activeSceneIndex()),
+                    summary);
   return 0;
 }

@@ -6,15 +6,18 @@
 
 namespace app {
 
-engine::Platform platformFor(const Options& options, const std::filesystem::path& programDirectory) {
+engine::Platform platformFor(const Options& options,
+                             const std::filesystem::path& programDirectory) {
   engine::Platform platform;
   // Headless runs are not listened to: they stay off the sound devices.
-  platform.audio = options.realtime || options.window ? engine::AudioBackend::Sdl : engine::AudioBackend::Null;
-  platform.drawing =
-      options.window || !options.snapshots.empty() ? engine::DrawingBackend::Gl : engine::DrawingBackend::Null;
-  platform.dataPath = options.data.empty()
-                          ? (programDirectory / ".." / "share" / "mindful").lexically_normal().string()
-                          : options.data;
+  platform.audio =
+      options.realtime || options.window ? engine::AudioBackend::Sdl : engine::AudioBackend::Null;
+  platform.drawing = options.window || !options.snapshots.empty() ? engine::DrawingBackend::Gl
+                                                                  : engine::DrawingBackend::Null;
+  platform.dataPath =
+      options.data.empty()
+          ? (programDirectory / ".." / "share" / "mindful").lexically_normal().string()
+          : options.data;
   return platform;
 }
 
@@ -22,7 +25,8 @@ std::filesystem::path programDirectory(const char* argv0) {
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec && !self.empty()) return self.parent_path();
-  const std::filesystem::path given = argv0 ? std::filesystem::path(argv0) : std::filesystem::path();
+  const std::filesystem::path given =
+      argv0 ? std::filesystem::path(argv0) : std::filesystem::path();
   return std::filesystem::absolute(given, ec).parent_path();
 }
 

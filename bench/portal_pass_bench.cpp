@@ -55,8 +55,8 @@ void portalPassPerEye(benchmark::State& state) {
     scene.world.step(kFrame);
     state.SetIterationTime((scene.passSeconds - before) / 2);  // two eyes per pass
   }
-  state.counters["passes_per_frame"] = static_cast<double>(scene.passes) /
-                                       static_cast<double>(scene.world.time().frameCount());
+  state.counters["passes_per_frame"] =
+      static_cast<double>(scene.passes) / static_cast<double>(scene.world.time().frameCount());
 }
 BENCHMARK(portalPassPerEye)->UseManualTime()->Iterations(500)->Unit(benchmark::kMicrosecond);
 
@@ -64,7 +64,8 @@ void texturePoolAfterTenMinutes(benchmark::State& state) {
   for (auto _ : state) {
     OpenPortal scene;
     while (scene.world.time().timeAsDouble() < 600) scene.world.step(kFrame);
-    state.counters["pooled_portal_textures"] = static_cast<double>(scene.renderer->_pooledTextures.size());
+    state.counters["pooled_portal_textures"] =
+        static_cast<double>(scene.renderer->_pooledTextures.size());
     state.counters["engine_temporary_textures"] =
         static_cast<double>(scene.world.service<engine::RenderTexturePool>().size());
   }

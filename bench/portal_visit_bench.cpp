@@ -29,7 +29,8 @@ void portalVisit(benchmark::State& state) {
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   state.counters["x_real_time"] = kVisitSeconds * static_cast<double>(state.iterations()) / wall;
-  state.counters["us_per_frame"] = wall * 1e6 / (kVisitSeconds * 72 * static_cast<double>(state.iterations()));
+  state.counters["us_per_frame"] =
+      wall * 1e6 / (kVisitSeconds * 72 * static_cast<double>(state.iterations()));
 }
 BENCHMARK(portalVisit)->Iterations(3)->Unit(benchmark::kMillisecond);
 

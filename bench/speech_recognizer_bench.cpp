@@ -3,9 +3,6 @@
 // latency from the end of a word's voiced samples to its result, both as audio that had to be
 // fed after the word and as wall time spent decoding it. Before the benchmarks it prints the
 // recognition accuracy per synthetic voice.
-#include "native/speech_recognizer/speech_recognizer.h"
-#include "tests/native/speech_audio.h"
-
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +10,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "native/speech_recognizer/speech_recognizer.h"
+#include "tests/native/speech_audio.h"
 
 namespace {
 
@@ -26,15 +26,20 @@ struct Pronunciation {
 };
 
 constexpr Pronunciation kWords[] = {
-    {"lamb", "L AE M"}, {"plum", "P L AH M"}, {"long", "L AO NG"},     {"van", "V AE N"},
-    {"rom", "R AA M"},  {"drum", "D R AH M"}, {"run", "R AH N"},       {"yam", "Y AE M"},
-    {"yum", "Y AH M"},  {"bom", "B AA M"},    {"hum", "HH AH M"},      {"home", "HH OW M"},
-    {"bomb", "B AA M"}, {"on", "AA N"},       {"hello", "HH AH L OW"}, {"computer", "K AH M P Y UW T ER"},
+    {"lamb", "L AE M"},      {"plum", "P L AH M"},
+    {"long", "L AO NG"},     {"van", "V AE N"},
+    {"rom", "R AA M"},       {"drum", "D R AH M"},
+    {"run", "R AH N"},       {"yam", "Y AE M"},
+    {"yum", "Y AH M"},       {"bom", "B AA M"},
+    {"hum", "HH AH M"},      {"home", "HH OW M"},
+    {"bomb", "B AA M"},      {"on", "AA N"},
+    {"hello", "HH AH L OW"}, {"computer", "K AH M P Y UW T ER"},
 };
 constexpr int kCommandCount = 14;  // the first entries; the rest make up the keyword
 constexpr const char* kGrammar =
     "#JSGF V1.0;\ngrammar commands;\n"
-    "public <command> = lamb | plum | long | van | rom | drum | run | yam | yum | bom | hum | home | bomb | "
+    "public <command> = lamb | plum | long | van | rom | drum | run | yam | yum | bom | hum | home "
+    "| bomb | "
     "on;\n";
 constexpr const char* kKeyword = "hello computer";
 // One frame of a 72 Hz loop at 16 kHz.
@@ -51,7 +56,8 @@ void* makeRecognizer(bool keyword) {
     disposeSR(recognizer);
     return nullptr;
   }
-  for (const Pronunciation& entry : kWords) addWordIntoDictionary(recognizer, entry.word, entry.phones);
+  for (const Pronunciation& entry : kWords)
+    addWordIntoDictionary(recognizer, entry.word, entry.phones);
   addGrammarString(recognizer, "main", kGrammar);
   if (keyword) setKeyword(recognizer, kKeyword);
   startListeningMic(recognizer);
@@ -132,8 +138,9 @@ void printAccuracy(const char* voice) {
       streamMisses += " " + all->said[i] + "->" + (byWord[i].empty() ? "-" : byWord[i]);
     }
   }
-  std::printf("accuracy %-6s fresh decoder %2d/%d (misses:%s), one stream %2d/%d (misses:%s)\n", voice, fresh,
-              kCommandCount, misses.c_str(), streamed, kCommandCount, streamMisses.c_str());
+  std::printf("accuracy %-6s fresh decoder %2d/%d (misses:%s), one stream %2d/%d (misses:%s)\n",
+              voice, fresh, kCommandCount, misses.c_str(), streamed, kCommandCount,
+              streamMisses.c_str());
 }
 
 void decodeStream(benchmark::State& state, const Utterances& audio, bool keyword) {
@@ -156,7 +163,8 @@ void decodeStream(benchmark::State& state, const Utterances& audio, bool keyword
   }
   disposeSR(recognizer);
   const double passes = static_cast<double>(state.iterations());
-  state.counters["rtf"] = std::chrono::duration<double>(decoding).count() / (audio.stream.seconds() * passes);
+  state.counters["rtf"] =
+      std::chrono::duration<double>(decoding).count() / (audio.stream.seconds() * passes);
   state.counters["audio_s"] = audio.stream.seconds();
   state.counters["results_per_pass"] = static_cast<double>(results) / passes;
 }
@@ -194,7 +202,8 @@ void wordLatency(benchmark::State& state, const Utterances& audio, bool keyword)
       if (getRecognitionResult(recognizer) && waiting) {
         const double heardAudioMs =
             static_cast<double>(fed - ends[next]) * 1000.0 / speech_audio::kSampleRate;
-        const double heardWallMs = std::chrono::duration<double, std::milli>(Clock::now() - endFedAt).count();
+        const double heardWallMs =
+            std::chrono::duration<double, std::milli>(Clock::now() - endFedAt).count();
         audioMs += heardAudioMs;
         wallMs += heardWallMs;
         maxAudioMs = std::max(maxAudioMs, heardAudioMs);
@@ -216,7 +225,8 @@ void wordLatency(benchmark::State& state, const Utterances& audio, bool keyword)
   state.counters["audio_ms_max"] = maxAudioMs;
   state.counters["wall_ms"] = wallMs / count;
   state.counters["wall_ms_max"] = maxWallMs;
-  state.counters["words_heard"] = static_cast<double>(measured) / static_cast<double>(state.iterations());
+  state.counters["words_heard"] =
+      static_cast<double>(measured) / static_cast<double>(state.iterations());
 }
 
 }  // namespace
@@ -229,7 +239,8 @@ int main(int argc, char** argv) {
 
   SpeechSynth synth("slt");
   const std::optional<Utterances> commands = speakAll(synth, commandWords());
-  const std::optional<Utterances> keywords = speakAll(synth, {kKeyword, "lamb", kKeyword, "home", kKeyword});
+  const std::optional<Utterances> keywords =
+      speakAll(synth, {kKeyword, "lamb", kKeyword, "home", kKeyword});
   if (!commands || !keywords) {
     std::fprintf(stderr, "flite could not synthesize the benchmark words\n");
     return 1;

@@ -28,18 +28,20 @@ void PhasedRoomMovement::RoomData::SetRoomBounds(const engine::Transform* roomBo
   maxBounds_ = {p.x + hx - 0.5f, p.y - 0.5f, p.z + hz - 0.6f};
   isInitialized_ = true;
   log_.info("Границы комнаты установлены: Min=" + minBounds_.toString() +
-           ", Max=" + maxBounds_.toString());
+            ", Max=" + maxBounds_.toString());
 }
 
 void PhasedRoomMovement::ChakraPiss(engine::World& world) {
-  if (PhasedRoomMovement* prm = statics(world).PRM.get(); prm && prm->currentPhase == FlyPhase::PatrolSmooth) {
+  if (PhasedRoomMovement* prm = statics(world).PRM.get();
+      prm && prm->currentPhase == FlyPhase::PatrolSmooth) {
     prm->faceToRequested = true;
   }
 }
 
 void PhasedRoomMovement::Goodbye(engine::World& world) {
   PhasedRoomMovement* prm = statics(world).PRM.get();
-  if (prm && (prm->currentPhase == FlyPhase::PatrolSmooth || prm->currentPhase == FlyPhase::FaceTo)) {
+  if (prm &&
+      (prm->currentPhase == FlyPhase::PatrolSmooth || prm->currentPhase == FlyPhase::FaceTo)) {
     prm->goodbyeRequested = true;
   }
 }
@@ -83,10 +85,13 @@ void PhasedRoomMovement::update() {
       break;
     }
     case FlyPhase::PatrolSmooth:
-    case FlyPhase::PatrolSmoothEnd: patrolStep(dt); break;
+    case FlyPhase::PatrolSmoothEnd:
+      patrolStep(dt);
+      break;
     case FlyPhase::Initial:
     case FlyPhase::StartFly:
-    case FlyPhase::EndFly: break;
+    case FlyPhase::EndFly:
+      break;
   }
 }
 

@@ -33,7 +33,8 @@ voice::GrammarFileStruct chakraGrammar() {
   voice::GrammarFileStruct grammar{"chakra", {}};
   for (const std::vector<std::string>& words : lvl::approvedWords()) {
     for (const std::string& word : words) {
-      if (std::find(grammar.commands.begin(), grammar.commands.end(), word) == grammar.commands.end()) {
+      if (std::find(grammar.commands.begin(), grammar.commands.end(), word) ==
+          grammar.commands.end()) {
         grammar.commands.push_back(word);
       }
     }
@@ -90,9 +91,10 @@ void buildChakraScene(World& w) {
   voice.RecognitionResult.addListener([target = Ref<lvl>(level)](const std::string& word) {
     if (lvl* l = target.get()) l->Recognize(word);
   });
-  voice.RecognitionResult.addListener([target = Ref<ChakraReporter>(reporter)](const std::string& word) {
-    if (ChakraReporter* r = target.get()) r->heard(word);
-  });
+  voice.RecognitionResult.addListener(
+      [target = Ref<ChakraReporter>(reporter)](const std::string& word) {
+        if (ChakraReporter* r = target.get()) r->heard(word);
+      });
 }
 
 }  // namespace scenes

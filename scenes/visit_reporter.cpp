@@ -19,12 +19,18 @@ namespace {
 
 const char* phaseName(PhasedRoomMovement::FlyPhase p) {
   switch (p) {
-    case PhasedRoomMovement::FlyPhase::Initial: return "Initial (waiting above the ceiling)";
-    case PhasedRoomMovement::FlyPhase::StartFly: return "StartFly (descending into the room)";
-    case PhasedRoomMovement::FlyPhase::PatrolSmooth: return "PatrolSmooth (patrolling the room)";
-    case PhasedRoomMovement::FlyPhase::FaceTo: return "FaceTo (hovering before the user)";
-    case PhasedRoomMovement::FlyPhase::PatrolSmoothEnd: return "PatrolSmoothEnd (holding still)";
-    case PhasedRoomMovement::FlyPhase::EndFly: return "EndFly (leaving)";
+    case PhasedRoomMovement::FlyPhase::Initial:
+      return "Initial (waiting above the ceiling)";
+    case PhasedRoomMovement::FlyPhase::StartFly:
+      return "StartFly (descending into the room)";
+    case PhasedRoomMovement::FlyPhase::PatrolSmooth:
+      return "PatrolSmooth (patrolling the room)";
+    case PhasedRoomMovement::FlyPhase::FaceTo:
+      return "FaceTo (hovering before the user)";
+    case PhasedRoomMovement::FlyPhase::PatrolSmoothEnd:
+      return "PatrolSmoothEnd (holding still)";
+    case PhasedRoomMovement::FlyPhase::EndFly:
+      return "EndFly (leaving)";
   }
   return "?";
 }
@@ -86,7 +92,8 @@ void VisitReporter::lateUpdate() {
     boundsReported_ = true;
     const engine::Transform* plane = loader ? loader->PortalAnchorPoint.get() : nullptr;
     report("ceiling chosen at " + (plane ? plane->position().toString() : std::string("?")) +
-           ": room bounds Min=" + room.MinBounds().toString() + ", Max=" + room.MaxBounds().toString());
+           ": room bounds Min=" + room.MinBounds().toString() +
+           ", Max=" + room.MaxBounds().toString());
   }
 
   const float volume = visit._volume;
@@ -137,7 +144,8 @@ void VisitReporter::lateUpdate() {
     while (closingMilestone_ < 2 && volume <= (closingMilestone_ == 0 ? 0.5f : 0.0f)) {
       ++closingMilestone_;
       // A beam may take the volume a step below zero before the controller clamps it.
-      report(format("energy volume %.2f: ", std::max(0.0, static_cast<double>(volume))) + surfaceState());
+      report(format("energy volume %.2f: ", std::max(0.0, static_cast<double>(volume))) +
+             surfaceState());
     }
   }
 

@@ -4,9 +4,9 @@
 
 namespace voice {
 
-void AndroidSpeechRecognizer::initialization(IParlomir* parent, const std::string& language,
-                                             std::vector<GrammarFileStruct>& grammars, const std::string& keyword,
-                                             const std::string& /*microphoneName: the bridge records itself*/) {
+void AndroidSpeechRecognizer::initialization(
+    IParlomir* parent, const std::string& language, std::vector<GrammarFileStruct>& grammars,
+    const std::string& keyword, const std::string& /*microphoneName: the bridge records itself*/) {
   _parent = parent;
   onRecieveLogMess("start initialization");
   getBaseGrammar(grammars);
@@ -19,7 +19,8 @@ void AndroidSpeechRecognizer::initialization(IParlomir* parent, const std::strin
     return;
   }
 
-  _recognizerActivity.callStatic("setRecieverObjectName", parent ? parent->getObjectName() : std::string());
+  _recognizerActivity.callStatic("setRecieverObjectName",
+                                 parent ? parent->getObjectName() : std::string());
   _recognizerActivity.callStatic("setLogReceiverMethodName", "onRecieveLogMess");
   _recognizerActivity.callStatic("setRecognitionResultRecieverMethod", "onRecognitionResult");
   _recognizerActivity.callStatic("setCrashMessageRecieverMethod", "onError");

@@ -12,7 +12,8 @@ namespace android {
 
 void registerJavaSide(JavaRuntime& runtime) {
   runtime.registerClass(std::string(kPlayerClass), std::make_shared<PlayerClass>());
-  runtime.registerClass(std::string(kRecognizerBridgeClass), std::make_shared<RecognizerBridgeClass>());
+  runtime.registerClass(std::string(kRecognizerBridgeClass),
+                        std::make_shared<RecognizerBridgeClass>());
 }
 
 }  // namespace android

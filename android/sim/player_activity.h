@@ -22,7 +22,8 @@ class Activity : public JavaObject {
 class PlayerClass : public JavaClass {
  public:
   // The player is started by the platform, never by application code.
-  std::shared_ptr<JavaObject> newInstance(JavaRuntime& runtime, std::span<const JavaValue> args) override;
+  std::shared_ptr<JavaObject> newInstance(JavaRuntime& runtime,
+                                          std::span<const JavaValue> args) override;
   std::optional<JavaValue> getStatic(std::string_view field) override;
 
  private:

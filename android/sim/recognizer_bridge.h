@@ -34,7 +34,8 @@ struct RecognizerReceivers {
 
 class RecognizerBridgeClass : public JavaClass {
  public:
-  std::shared_ptr<JavaObject> newInstance(JavaRuntime& runtime, std::span<const JavaValue> args) override;
+  std::shared_ptr<JavaObject> newInstance(JavaRuntime& runtime,
+                                          std::span<const JavaValue> args) override;
   std::optional<JavaValue> callStatic(const JavaCall& call) override;
 
   const RecognizerReceivers& receivers() const { return *receivers_; }

@@ -70,11 +70,10 @@ World::~World() {
 }
 
 void World::addSystem(System* system) {
-  systems_.insert(std::upper_bound(systems_.begin(), systems_.end(), system,
-                                   [](const System* a, const System* b) {
-                                     return a->order() < b->order();
-                                   }),
-                  system);
+  systems_.insert(
+      std::upper_bound(systems_.begin(), systems_.end(), system,
+                       [](const System* a, const System* b) { return a->order() < b->order(); }),
+      system);
 }
 
 // ---------------------------------------------------------------------------------------------

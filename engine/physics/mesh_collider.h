@@ -3,8 +3,8 @@
 #pragma once
 
 #include "engine/core/object.h"
-#include "engine/physics/collider.h"
 #include "engine/geometry/mesh_geometry.h"
+#include "engine/physics/collider.h"
 
 namespace engine {
 

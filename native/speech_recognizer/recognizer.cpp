@@ -124,15 +124,11 @@ int16_t makeSample(uint8_t low, uint8_t high) {
 
 }  // namespace
 
-void Recognizer::DecoderDeleter::operator()(ps_decoder_s* decoder) const {
-  ps_free(decoder);
-}
+void Recognizer::DecoderDeleter::operator()(ps_decoder_s* decoder) const { ps_free(decoder); }
 
 Recognizer::Recognizer(DecoderLog& decoderLog) : decoderLog_(decoderLog) {}
 
-Recognizer::~Recognizer() {
-  reset();
-}
+Recognizer::~Recognizer() { reset(); }
 
 void Recognizer::reset() {
   suspendUtterance();
@@ -147,9 +143,7 @@ void Recognizer::reset() {
   results_.clear();
 }
 
-void Recognizer::setPrintLog(bool enabled) {
-  log_.setPrintToStderr(enabled);
-}
+void Recognizer::setPrintLog(bool enabled) { log_.setPrintToStderr(enabled); }
 
 void Recognizer::setKeywordThreshold(double threshold) {
   if (!std::isfinite(threshold)) {
@@ -193,8 +187,8 @@ bool Recognizer::setup(std::string_view acousticModelDir) {
     return false;
   }
   const std::string dirText = dir.string();
-  std::unique_ptr<cmd_ln_t, ConfigDeleter> config(
-      cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", dirText.c_str(), static_cast<const char*>(nullptr)));
+  std::unique_ptr<cmd_ln_t, ConfigDeleter> config(cmd_ln_init(
+      nullptr, ps_args(), TRUE, "-hmm", dirText.c_str(), static_cast<const char*>(nullptr)));
   if (!config) {
     log_.write("decoder configuration refused");
     return false;

@@ -3,9 +3,6 @@
 // cutting of the incoming PCM stream into utterances whose results wait in a queue.
 #pragma once
 
-#include "native/speech_recognizer/decoder_log.h"
-#include "native/speech_recognizer/recognizer_log.h"
-
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -13,6 +10,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "native/speech_recognizer/decoder_log.h"
+#include "native/speech_recognizer/recognizer_log.h"
 
 struct ps_decoder_s;
 
@@ -65,7 +65,9 @@ class Recognizer {
   void finishUtterance();
   void pushResult(std::string text);
   bool knownGrammar(std::string_view name) const;
-  bool decoderComplained(uint64_t errorsBefore) const { return decoderLog_.errorCount() != errorsBefore; }
+  bool decoderComplained(uint64_t errorsBefore) const {
+    return decoderLog_.errorCount() != errorsBefore;
+  }
 
   DecoderLog& decoderLog_;
   RecognizerLog log_;

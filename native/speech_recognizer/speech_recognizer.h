@@ -30,8 +30,10 @@ SPEECH_RECOGNIZER_API void setVadThreshold(void* handle, double vadThreshold);
 SPEECH_RECOGNIZER_API void setBaseGrammar(void* handle, const char* grammarName);
 
 SPEECH_RECOGNIZER_API int32_t runRecognizerSetup(void* handle, const char* acousticModelDir);
-SPEECH_RECOGNIZER_API int32_t addWordIntoDictionary(void* handle, const char* word, const char* phones);
-SPEECH_RECOGNIZER_API int32_t addGrammarString(void* handle, const char* grammarName, const char* jsgf);
+SPEECH_RECOGNIZER_API int32_t addWordIntoDictionary(void* handle, const char* word,
+                                                    const char* phones);
+SPEECH_RECOGNIZER_API int32_t addGrammarString(void* handle, const char* grammarName,
+                                               const char* jsgf);
 SPEECH_RECOGNIZER_API void setKeyword(void* handle, const char* keyword);
 
 SPEECH_RECOGNIZER_API int32_t startListeningMic(void* handle);

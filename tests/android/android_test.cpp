@@ -31,7 +31,8 @@ class Counter : public JavaObject {
       total_ += c.floatArg(0) * step_;
       return JavaValue{};
     }
-    if (c.matches("isOver", JavaType::Boolean, {JavaType::Float})) return JavaValue(total_ > c.floatArg(0));
+    if (c.matches("isOver", JavaType::Boolean, {JavaType::Float}))
+      return JavaValue(total_ > c.floatArg(0));
     if (c.matches("label", JavaType::String, {})) return JavaValue(label_);
     return std::nullopt;
   }
@@ -51,7 +52,8 @@ class CounterClass : public JavaClass {
   int created = 0;
   std::shared_ptr<JavaObject> newInstance(JavaRuntime&, std::span<const JavaValue> args) override {
     const JavaCall ctor{"<init>", JavaType::Void, args};
-    if (!ctor.matches("<init>", JavaType::Void, {JavaType::String, JavaType::Float})) return nullptr;
+    if (!ctor.matches("<init>", JavaType::Void, {JavaType::String, JavaType::Float}))
+      return nullptr;
     ++created;
     return std::make_shared<Counter>(ctor.string(0), ctor.floatArg(1));
   }
@@ -95,9 +97,11 @@ TEST_F(JavaBridgeTest, MissingClassesMethodsAndConstructorsAreLoggedAndYieldDefa
   capture.clear();
   // "add" exists, but returns nothing: a boolean "add" is another method.
   EXPECT_FALSE(counter.call<bool>("add", 1.0f));
-  EXPECT_TRUE(capture.contains("java.lang.NoSuchMethodError: no method 'boolean add(float)' in test.Counter"));
+  EXPECT_TRUE(capture.contains(
+      "java.lang.NoSuchMethodError: no method 'boolean add(float)' in test.Counter"));
   counter.call("add", "text");
-  EXPECT_TRUE(capture.contains("java.lang.NoSuchMethodError: no method 'void add(String)' in test.Counter"));
+  EXPECT_TRUE(capture.contains(
+      "java.lang.NoSuchMethodError: no method 'void add(String)' in test.Counter"));
   EXPECT_EQ(counter.get<float>("total"), 0.0f);
 
   AndroidJavaObject none;
@@ -119,7 +123,8 @@ TEST(Permissions, AreAnsweredByTheSimulatedUserAtTheEndOfTheFrame) {
   world.step(kFrame);
   EXPECT_FALSE(permissions.isGranted(kWriteExternalStorage));
   EXPECT_TRUE(permissions.isGranted(kRecordAudio));
-  EXPECT_EQ(permissions.requests(), (Strings{std::string(kRecordAudio), std::string(kWriteExternalStorage)}));
+  EXPECT_EQ(permissions.requests(),
+            (Strings{std::string(kRecordAudio), std::string(kWriteExternalStorage)}));
   permissions.setGranted(kRecordAudio, false);
   EXPECT_FALSE(permissions.isGranted(kRecordAudio));
 }

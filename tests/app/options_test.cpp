@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "app/options.h"
+
+#include <gtest/gtest.h>
 
 namespace app {
 namespace {
@@ -26,8 +26,8 @@ TEST(Options, ParsesSnapshotTimes) {
 
 TEST(Options, ParsesThePlatformFilesAndTheDataFolder) {
   std::string error;
-  auto o = parseOptions({"--room", "r.json", "--user", "u.json", "--mic", "m.wav", "--trace", "t.csv",
-                         "--data", "/opt/mindful"},
+  auto o = parseOptions({"--room", "r.json", "--user", "u.json", "--mic", "m.wav", "--trace",
+                         "t.csv", "--data", "/opt/mindful"},
                         error);
   ASSERT_TRUE(o) << error;
   EXPECT_EQ(o->room, "r.json");
@@ -53,8 +53,10 @@ TEST(Options, RejectsBadInputWithAClearMessage) {
       {{"--frames", "1", "--seconds", "1"}, "give either --frames or --seconds, not both"},
       {{"--window", "--snapshots", "d"}, "give either --window or --snapshots, not both"},
       {{"--every", "5"}, "--every and --at need --snapshots DIR"},
-      {{"--snapshots", "d", "--at", "1,x"}, "--at expects game times separated by commas, got '1,x'"},
-      {{"--snapshots", "d", "--every", "0"}, "--every expects a positive number of seconds, got '0'"},
+      {{"--snapshots", "d", "--at", "1,x"},
+       "--at expects game times separated by commas, got '1,x'"},
+      {{"--snapshots", "d", "--every", "0"},
+       "--every expects a positive number of seconds, got '0'"},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -55,7 +55,8 @@ TEST(PlatformSetup, AMissingDataRootIsReportedWithWhereItWasLooked) {
   p.dataPath = "/nonexistent/share/mindful";
   EXPECT_FALSE(checkDataRoot(p, o, error));
   EXPECT_EQ(error,
-            "no data folder at '/nonexistent/share/mindful' (looked for share/mindful beside the program's "
+            "no data folder at '/nonexistent/share/mindful' (looked for share/mindful beside the "
+            "program's "
             "folder); give one with --data DIR");
 
   o.data = p.dataPath = "/nonexistent";

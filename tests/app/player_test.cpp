@@ -1,6 +1,7 @@
+#include "app/player.h"
+
 #include <gtest/gtest.h>
 
-#include "app/player.h"
 #include "engine/core/world.h"
 #include "scenes/build_list.h"
 #include "tests/support/test_platform.h"

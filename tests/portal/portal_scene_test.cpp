@@ -52,7 +52,8 @@ TEST(CeilingPortalScene, TheOpenPortalShowsTheOtherPlaceInEachEye) {
   EXPECT_NE(surface._currentTexLeft.get(), surface._currentTexRight.get());
 
   // The last frame drew the portal camera into a texture for each eye, from the other place.
-  auto& backend = dynamic_cast<engine::NullRenderBackend&>(world.service<engine::RenderPipeline>().backend());
+  auto& backend =
+      dynamic_cast<engine::NullRenderBackend&>(world.service<engine::RenderPipeline>().backend());
   std::set<engine::RenderTexture*> targets;
   for (const auto& draw : backend.draws()) {
     if (draw.nesting > 0 && draw.target != nullptr) targets.insert(draw.target);

@@ -1,5 +1,7 @@
 // The visiting creature: its timeline through the phases, the two requests and when they are
 // honoured, the face-to target inside the room bounds and the patrol targets.
+#include "portal_experience/phased_room_movement.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +16,6 @@
 #include "engine/math/mathf.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
-#include "portal_experience/phased_room_movement.h"
 #include "tests/portal_experience/fixtures.h"
 
 namespace portal_experience_test {
@@ -40,7 +41,8 @@ struct TimedLine {
 // y 0.5..2, z −1.9..1.9 around the origin), the user's head at (0, 1.7, 0) looking along +z, and
 // the creature with its body, sound and target marker.
 struct CreatureScene {
-  explicit CreatureScene(bool withBounds = true, Vector3 ceilingAt = {0, 2.5f, 0}, Vector3 ceilingScale = {4, 5, 0.01f}) {
+  explicit CreatureScene(bool withBounds = true, Vector3 ceilingAt = {0, 2.5f, 0},
+                         Vector3 ceilingScale = {4, 5, 0.01f}) {
     world.logger().removeStandardErrorSink();
     world.logger().addSink([this](engine::LogLevel, std::string_view text) {
       logs.push_back({world.time().timeAsDouble(), std::string(text)});
@@ -171,7 +173,7 @@ TEST_F(CreatureTest, TheWholeVisitWithBothRequests) {
   const Vector3 held = position();
   const Vector3 firstTarget = creature->currentTarget;
   runTo(249.5);
-  EXPECT_EQ(position(), held);  // forces do not move a kinematic body
+  EXPECT_EQ(position(), held);                      // forces do not move a kinematic body
   EXPECT_NE(creature->currentTarget, firstTarget);  // while the patrol step goes on
 
   ASSERT_TRUE(runToPhase(Phase::EndFly));
@@ -276,7 +278,10 @@ TEST_F(CreatureTest, TheFaceToTargetIsClampedIntoTheRoomBounds) {
   const Case cases[] = {
       {"head 1.7 m under a 2.5 m ceiling", {0, 1.7f, 0}, Quaternion::identity(), {0, 2, 1.9f}},
       {"looking left", {0.5f, 1.2f, 0}, Quaternion::euler(0, -90, 0), {-1.5f, 1.7f, 0}},
-      {"looking down at 30 degrees", {0.5f, 1.2f, -1}, Quaternion::euler(30, 0, 0), {0.5f, 1.7f, 1.9f}},
+      {"looking down at 30 degrees",
+       {0.5f, 1.2f, -1},
+       Quaternion::euler(30, 0, 0),
+       {0.5f, 1.7f, 1.9f}},
       {"looking straight down", {0.2f, 1.7f, 0.3f}, Quaternion::euler(90, 0, 0), {0.2f, 2, 0.3f}},
       {"below the floor", {0, -1, 0}, Quaternion::euler(0, 180, 0), {0, 0.5f, -1.9f}},
   };
@@ -354,7 +359,8 @@ TEST(Creature, WithoutRoomBoundsItSwitchesItselfOffAndDropsTheRequests) {
   EXPECT_FALSE(scene.creature->enabled());
   EXPECT_EQ(scene.creature->currentPhase, Phase::Initial);
   EXPECT_TRUE(near(scene.position(), {0, 1, 0}));
-  for (const TimedLine& line : scene.logs) EXPECT_EQ(line.text.rfind("Фаза", 0), std::string::npos) << line.text;
+  for (const TimedLine& line : scene.logs)
+    EXPECT_EQ(line.text.rfind("Фаза", 0), std::string::npos) << line.text;
   PhasedRoomMovement::ChakraPiss(scene.world);
   PhasedRoomMovement::Goodbye(scene.world);
   EXPECT_FALSE(scene.creature->faceToPending());

@@ -1,5 +1,7 @@
 // The portal controller: pumping the portal open with both hands' lasers, the fade, the chakra
 // sequence with the visiting creature, the closing state and the hand-pump tail.
+#include "portal_experience/portal_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,7 +22,6 @@
 #include "portal_experience/laser_start.h"
 #include "portal_experience/orb_controller.h"
 #include "portal_experience/phased_room_movement.h"
-#include "portal_experience/portal_manager.h"
 #include "portal_experience/tarsel_laser.h"
 #include "tests/portal_experience/fixtures.h"
 #include "xr/hand.h"
@@ -66,7 +67,8 @@ struct VisitScene {
         material(world, "Luminarch/Portals/PortalSurface"));
     surface = &surfaceObject.addComponent<PortalSurface>();
 
-    for (int i = 0; i < 7; ++i) world.createObject("Light " + std::to_string(i), &alien.transform()).setActive(false);
+    for (int i = 0; i < 7; ++i)
+      world.createObject("Light " + std::to_string(i), &alien.transform()).setActive(false);
     for (int i = 0; i < 7; ++i) {
       SceneObject& marker = world.createObject("Chakra " + std::to_string(i));
       SceneObject& visual = world.createObject("Visual", &marker.transform());
@@ -98,7 +100,8 @@ struct VisitScene {
     hand.handType = type;
     SceneObject& launcherObject = world.createObject("LaserStart", &handObject.transform());
     SceneObject& firePoint = world.createObject("FirePoint", &launcherObject.transform());
-    firePoint.transform().setLocalRotation(Quaternion::lookRotation(Vector3::up(), Vector3::forward()));
+    firePoint.transform().setLocalRotation(
+        Quaternion::lookRotation(Vector3::up(), Vector3::forward()));
     SceneObject& rayParticles = world.createObject("RayParticles", &launcherObject.transform());
     rayParticles.setActive(false);
     auto& launcher = launcherObject.addComponent<LaserStart>();
@@ -112,12 +115,15 @@ struct VisitScene {
     return engine::AudioClip::create(world, name, static_cast<int>(seconds * 8000), 1, 8000);
   }
 
-  void pinch(bool left, bool right, const Vector3& leftAt = kLeftHand, const Vector3& rightAt = kRightHand) {
+  void pinch(bool left, bool right, const Vector3& leftAt = kLeftHand,
+             const Vector3& rightAt = kRightHand) {
     runtime.setHandState(xr::HandType::Left, handState(leftAt, left));
     runtime.setHandState(xr::HandType::Right, handState(rightAt, right));
   }
 
-  LaserStart& launcher(int hand) const { return *hands[hand]->getComponentInChildren<LaserStart>(); }
+  LaserStart& launcher(int hand) const {
+    return *hands[hand]->getComponentInChildren<LaserStart>();
+  }
   std::size_t liveBeams() const {
     std::vector<Tarsel_Laser*> beams;
     world.findObjectsOfType(beams);
@@ -361,8 +367,13 @@ TEST_F(PortalManagerTest, TheChakraSequenceRampsTheMarkersAndCallsTheCreature) {
       goodbye = t;
       lightsOffAtGoodbye = true;
       for (int i = 0; i < 7; ++i) {
-        lightsOffAtGoodbye = lightsOffAtGoodbye && !alien.transform().getChild(i)->sceneObject().activeSelf();
-        EXPECT_TRUE(near(chakras[static_cast<std::size_t>(i)]->transform().getChild(0)->getChild(3)->localScale(),
+        lightsOffAtGoodbye =
+            lightsOffAtGoodbye && !alien.transform().getChild(i)->sceneObject().activeSelf();
+        EXPECT_TRUE(near(chakras[static_cast<std::size_t>(i)]
+                             ->transform()
+                             .getChild(0)
+                             ->getChild(3)
+                             ->localScale(),
                          {10, 10, 10}));
       }
       EXPECT_EQ(sound.clip(), manager.endClip.get());
@@ -469,7 +480,8 @@ TEST(PortalManager, TheHandPumpTailChangesOnlyTheSoundAndTheOrb) {
     SceneObject& orbMeshes = scene.world.createObject("Meshes", &orb.transform());
     auto& mr = orbMeshes.addComponent<engine::MeshRenderer>();
     mr.setSharedMaterial(material(scene.world, "Mindful/Particles"));
-    auto& orbSound = scene.world.createObject("OrbSound", &orb.transform()).addComponent<AudioSource>();
+    auto& orbSound =
+        scene.world.createObject("OrbSound", &orb.transform()).addComponent<AudioSource>();
     auto& orbControl = orb.addComponent<orbController>();
     orbControl.MR = mr;
     orbControl.MR2 = mr;
@@ -488,7 +500,8 @@ TEST(PortalManager, TheHandPumpTailChangesOnlyTheSoundAndTheOrb) {
     EXPECT_FLOAT_EQ(scene.surfaceScale(), 1.2f * c.volume);
     EXPECT_FLOAT_EQ(scene.surface->maxRenderingDistance, 200 * c.volume);
     EXPECT_EQ(pumpAim.activeSelf(), c.pumpAimOn);
-    EXPECT_TRUE(near(orb.transform().localPosition(), c.autoPumpIt ? Vector3::zero() : Vector3{1, 1, 1}));
+    EXPECT_TRUE(
+        near(orb.transform().localPosition(), c.autoPumpIt ? Vector3::zero() : Vector3{1, 1, 1}));
   }
 }
 

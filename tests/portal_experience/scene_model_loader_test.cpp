@@ -1,4 +1,6 @@
 // The start-up component, the room loader and the room bounds it sets from the chosen ceiling.
+#include "portal_experience/scene_model_loader.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,7 +15,6 @@
 #include "engine/render/mesh_filter.h"
 #include "portal_experience/disable_logs.h"
 #include "portal_experience/phased_room_movement.h"
-#include "portal_experience/scene_model_loader.h"
 #include "tests/portal_experience/fixtures.h"
 #include "xr/runtime.h"
 #include "xr/scene_model/scene_model.h"
@@ -49,18 +50,43 @@ TEST_F(RoomBoundsTest, ComesFromTheLocalScaleAndWorldPositionIgnoringRotation) {
     Vector3 min, max;
   };
   const Case cases[] = {
-      {"3 m by 4 m at (1, 2.7, -2)", Vector3::one(), {1, 2.7f, -2}, Quaternion::identity(), {3, 4, 0.01f},
-       {0, 0.7f, -3.4f}, {2, 2.2f, -0.6f}},
-      {"turned, as a ceiling plane is", Vector3::one(), {1, 2.7f, -2}, Quaternion::euler(90, 30, 0),
-       {3, 4, 0.01f}, {0, 0.7f, -3.4f}, {2, 2.2f, -0.6f}},
-      {"mirrored scale", Vector3::one(), {1, 2.7f, -2}, Quaternion::identity(), {-3, -4, 0.01f},
-       {0, 0.7f, -3.4f}, {2, 2.2f, -0.6f}},
+      {"3 m by 4 m at (1, 2.7, -2)",
+       Vector3::one(),
+       {1, 2.7f, -2},
+       Quaternion::identity(),
+       {3, 4, 0.01f},
+       {0, 0.7f, -3.4f},
+       {2, 2.2f, -0.6f}},
+      {"turned, as a ceiling plane is",
+       Vector3::one(),
+       {1, 2.7f, -2},
+       Quaternion::euler(90, 30, 0),
+       {3, 4, 0.01f},
+       {0, 0.7f, -3.4f},
+       {2, 2.2f, -0.6f}},
+      {"mirrored scale",
+       Vector3::one(),
+       {1, 2.7f, -2},
+       Quaternion::identity(),
+       {-3, -4, 0.01f},
+       {0, 0.7f, -3.4f},
+       {2, 2.2f, -0.6f}},
       // The parent's scale moves the position but does not widen the box.
-      {"under a scaled parent", {2, 2, 2}, {0.5f, 1.35f, -1}, Quaternion::identity(), {3, 4, 0.01f},
-       {0, 0.7f, -3.4f}, {2, 2.2f, -0.6f}},
+      {"under a scaled parent",
+       {2, 2, 2},
+       {0.5f, 1.35f, -1},
+       Quaternion::identity(),
+       {3, 4, 0.01f},
+       {0, 0.7f, -3.4f},
+       {2, 2.2f, -0.6f}},
       // Narrower than the insets: the corners cross and nothing corrects them.
-      {"too narrow", Vector3::one(), {1, 2.7f, -2}, Quaternion::identity(), {0.8f, 1, 0.01f},
-       {1.1f, 0.7f, -1.9f}, {0.9f, 2.2f, -2.1f}},
+      {"too narrow",
+       Vector3::one(),
+       {1, 2.7f, -2},
+       Quaternion::identity(),
+       {0.8f, 1, 0.01f},
+       {1.1f, 0.7f, -1.9f},
+       {0.9f, 2.2f, -2.1f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,7 +113,8 @@ TEST_F(RoomBoundsTest, LogsTheScaleAndTheCornersWithTwoDecimals) {
   bounds.SetRoomBounds(&plane.transform());
   ASSERT_EQ(capture.lines().size(), 2u);
   EXPECT_EQ(capture.lines()[0].text, "Scale (3.00, 4.00, 0.01)");
-  EXPECT_EQ(capture.lines()[1].text, "Границы комнаты установлены: Min=(0.00, 0.70, -3.40), Max=(2.00, 2.20, -0.60)");
+  EXPECT_EQ(capture.lines()[1].text,
+            "Границы комнаты установлены: Min=(0.00, 0.70, -3.40), Max=(2.00, 2.20, -0.60)");
   EXPECT_EQ(capture.lines()[1].level, LogLevel::Info);
 }
 
@@ -112,7 +139,9 @@ TEST_F(RoomBoundsTest, AMissingTransformClearsOnlyTheFlag) {
 // Room loader
 
 SceneObject& child(const SceneObject& o, int i) { return o.transform().getChild(i)->sceneObject(); }
-bool fromCeilingTemplate(const SceneObject& anchor) { return child(anchor, 1).getComponent<BoxCollider>() != nullptr; }
+bool fromCeilingTemplate(const SceneObject& anchor) {
+  return child(anchor, 1).getComponent<BoxCollider>() != nullptr;
+}
 
 // The scene of the loader: the main camera, the two anchor templates (child 0 volume, child 1
 // plane, child 2 mesh; only the ceiling template's plane has a box collider) and the portal.
@@ -170,7 +199,8 @@ struct LoaderScene {
   Room& bounds = Room::statics(world);
   xr::SceneModel& scene = world.service<xr::SceneModel>();
   SceneObject& portal = world.createObject("Portal");
-  SceneModelLoader& loader = world.createObject("SceneModelLoader").addComponent<SceneModelLoader>();
+  SceneModelLoader& loader =
+      world.createObject("SceneModelLoader").addComponent<SceneModelLoader>();
 };
 
 struct RoomLoaderTest : ::testing::Test, LoaderScene {};
@@ -196,7 +226,8 @@ TEST_F(RoomLoaderTest, OneCeilingBecomesThePortalAnchorAndSetsTheRoomBounds) {
   EXPECT_FALSE(child(ceiling, 0).activeSelf());
   EXPECT_FALSE(child(ceiling, 2).activeSelf());
   EXPECT_TRUE(near(plane.transform().localScale(), {3, 4, 0.01f}));
-  EXPECT_LT(Quaternion::angle(plane.transform().localRotation(), Quaternion::euler(0, 180, 0)), 0.01f);
+  EXPECT_LT(Quaternion::angle(plane.transform().localRotation(), Quaternion::euler(0, 180, 0)),
+            0.01f);
   EXPECT_TRUE(near(plane.getComponent<BoxCollider>()->size(), Vector3::one() * 0.4f));
 
   EXPECT_TRUE(bounds.IsInitialized());
@@ -204,7 +235,8 @@ TEST_F(RoomLoaderTest, OneCeilingBecomesThePortalAnchorAndSetsTheRoomBounds) {
   EXPECT_TRUE(near(bounds.MinBounds(), {0, 0.7f, -3.4f}));
   EXPECT_TRUE(near(bounds.MaxBounds(), {2, 2.2f, -0.6f}));
   EXPECT_TRUE(capture.contains("Scale (3.00, 4.00, 0.01)"));
-  EXPECT_TRUE(capture.contains("Границы комнаты установлены: Min=(0.00, 0.70, -3.40), Max=(2.00, 2.20, -0.60)"));
+  EXPECT_TRUE(capture.contains(
+      "Границы комнаты установлены: Min=(0.00, 0.70, -3.40), Max=(2.00, 2.20, -0.60)"));
 
   // The portal hangs at the plane's origin, keeping the world rotation it had.
   EXPECT_EQ(portal.transform().parent(), &plane.transform());
@@ -229,7 +261,8 @@ TEST(RoomLoader, OfTwoCeilingsTheNearerToTheCameraWins) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LoaderScene fresh;  // the loader runs once per scene
-    fresh.load(roomText(1, {ceilingMembers(c.first, -1, -1, 2, 2), ceilingMembers(c.second, -1, -1, 2, 2)}));
+    fresh.load(roomText(
+        1, {ceilingMembers(c.first, -1, -1, 2, 2), ceilingMembers(c.second, -1, -1, 2, 2)}));
     SceneObject* roomObject = fresh.room(1);
     ASSERT_NE(roomObject, nullptr);
     ASSERT_EQ(roomObject->transform().childCount(), 2);
@@ -246,17 +279,18 @@ TEST(RoomLoader, OfTwoCeilingsTheNearerToTheCameraWins) {
       // A plane chosen first and then replaced keeps its tag and its shrunk collider.
       const bool touched = i == c.chosen || (c.chosen == 1 && i == 0);
       EXPECT_EQ(planes[i]->tag(), touched ? "Ceiling" : "Untagged") << i;
-      EXPECT_TRUE(near(planes[i]->getComponent<BoxCollider>()->size(), Vector3::one() * (touched ? 0.4f : 1.0f)))
+      EXPECT_TRUE(near(planes[i]->getComponent<BoxCollider>()->size(),
+                       Vector3::one() * (touched ? 0.4f : 1.0f)))
           << i;
     }
   }
 }
 
 TEST_F(RoomLoaderTest, LabelsNameTheAnchorAndPickItsTemplate) {
-  load(roomText(1, {ceilingMembers({0, 2.7f, 0}, -1, -1, 2, 2, R"(["Ceiling", "Table"])"),
-                    R"("pose": {"position": [1, 0, 1]})",
-                    R"("labels": [], "pose": {"position": [1, 0, 1]})",
-                    R"("labels": ["Floor"], "pose": {"position": [0, 0, 0]})"}));
+  load(roomText(
+      1, {ceilingMembers({0, 2.7f, 0}, -1, -1, 2, 2, R"(["Ceiling", "Table"])"),
+          R"("pose": {"position": [1, 0, 1]})", R"("labels": [], "pose": {"position": [1, 0, 1]})",
+          R"("labels": ["Floor"], "pose": {"position": [0, 0, 0]})"}));
   SceneObject* roomObject = room(1);
   ASSERT_NE(roomObject, nullptr);
   ASSERT_EQ(roomObject->transform().childCount(), 4);
@@ -264,7 +298,8 @@ TEST_F(RoomLoaderTest, LabelsNameTheAnchorAndPickItsTemplate) {
     const char* name;
     bool ceilingTemplate;
   };
-  const Expected expected[] = {{"Ceiling,Table", true}, {"Other", false}, {"Other", false}, {"Floor", false}};
+  const Expected expected[] = {
+      {"Ceiling,Table", true}, {"Other", false}, {"Other", false}, {"Floor", false}};
   for (int i = 0; i < 4; ++i) {
     SceneObject& anchor = child(*roomObject, i);
     EXPECT_EQ(anchor.name(), expected[i].name) << i;
@@ -275,7 +310,8 @@ TEST_F(RoomLoaderTest, LabelsNameTheAnchorAndPickItsTemplate) {
   EXPECT_EQ(loader.PortalAnchorPoint.get(), nullptr);
   EXPECT_FALSE(bounds.IsInitialized());
   EXPECT_EQ(portal.transform().parent(), nullptr);
-  EXPECT_TRUE(near(child(child(*roomObject, 0), 1).getComponent<BoxCollider>()->size(), Vector3::one()));
+  EXPECT_TRUE(
+      near(child(child(*roomObject, 0), 1).getComponent<BoxCollider>()->size(), Vector3::one()));
 }
 
 TEST_F(RoomLoaderTest, AnUntrackableAnchorGetsNoObjectAndUnknownPosePartsReadAsZero) {
@@ -309,15 +345,14 @@ TEST(RoomLoader, VolumesPlanesAndMeshesFollowTheSwitchesAndTheirEnabledFlags) {
     fresh.loader._loadPlanes = c.planes;
     fresh.loader._loadVolumes = c.volumes;
     const std::string enabled = c.componentsEnabled ? "true" : "false";
-    fresh.load(roomText(
-        1, {R"("labels": ["Table"], "pose": {"position": [1, 0.75, 1.2]},
+    fresh.load(roomText(1, {R"("labels": ["Table"], "pose": {"position": [1, 0.75, 1.2]},
                 "plane": {"x": -0.6, "y": -0.4, "width": 1.2, "height": 0.8, "enabled": )" +
-            enabled + R"(},
+                            enabled + R"(},
                 "volume": {"center": [0, 0, -0.375], "extents": [0.6, 0.4, 0.375], "enabled": )" +
-            enabled + R"(},
+                            enabled + R"(},
                 "mesh": {"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0], [1, 1, 0]],
                          "indices": [0, 1, 2, 2, 1, 3], "enabled": )" +
-            enabled + "}"}));
+                            enabled + "}"}));
     SceneObject* roomObject = fresh.room(1);
     ASSERT_NE(roomObject, nullptr);
     SceneObject& table = child(*roomObject, 0);
@@ -363,7 +398,8 @@ TEST_F(RoomLoaderTest, WithoutTheScenePermissionNothingLoads) {
   load(roomText(1, {ceilingMembers({0, 2.7f, 0}, -1, -1, 2, 2)}));
   ASSERT_EQ(capture.lines().size(), 1u);
   EXPECT_EQ(capture.lines()[0].level, LogLevel::Error);
-  EXPECT_THAT(capture.lines()[0].text, ::testing::StartsWith("Spatial Data permission has not been granted."));
+  EXPECT_THAT(capture.lines()[0].text,
+              ::testing::StartsWith("Spatial Data permission has not been granted."));
   EXPECT_TRUE(roomNames().empty());
   EXPECT_FALSE(bounds.IsInitialized());
   EXPECT_EQ(loader.PortalAnchorPoint.get(), nullptr);
@@ -383,7 +419,8 @@ TEST(RoomLoader, WithoutRoomsTheUserIsAskedToSetOneUp) {
     SCOPED_TRACE(c.name);
     LoaderScene fresh;
     std::string error;
-    auto after = xr::RoomSet::parse(roomText(2, {ceilingMembers({1, 2.7f, -2}, -1.5f, -2, 3, 4)}), error);
+    auto after =
+        xr::RoomSet::parse(roomText(2, {ceilingMembers({1, 2.7f, -2}, -1.5f, -2, 3, 4)}), error);
     ASSERT_TRUE(after) << error;
     fresh.scene.clearRooms();
     fresh.scene.setSceneCaptureOutcome(c.setUpSucceeds, *after);
@@ -400,10 +437,10 @@ TEST(RoomLoader, WithoutRoomsTheUserIsAskedToSetOneUp) {
 
 TEST_F(RoomLoaderTest, EveryRoomCompetesForTheOnePortalAnchor) {
   // Two rooms, each with a ceiling; the second room's ceiling is nearer the camera.
-  const std::string text = R"({"rooms": [{"uuid": ")" + uuid(1) + R"(", "anchors": [{"uuid": ")" + uuid(11) +
-                           "\", " + ceilingMembers({0, 2.7f, 4}, -1, -1, 2, 2) + R"(}]}, {"uuid": ")" + uuid(2) +
-                           R"(", "anchors": [{"uuid": ")" + uuid(12) + "\", " +
-                           ceilingMembers({0, 2.7f, 1}, -1, -1, 2, 2) + "}]}]}";
+  const std::string text = R"({"rooms": [{"uuid": ")" + uuid(1) + R"(", "anchors": [{"uuid": ")" +
+                           uuid(11) + "\", " + ceilingMembers({0, 2.7f, 4}, -1, -1, 2, 2) +
+                           R"(}]}, {"uuid": ")" + uuid(2) + R"(", "anchors": [{"uuid": ")" +
+                           uuid(12) + "\", " + ceilingMembers({0, 2.7f, 1}, -1, -1, 2, 2) + "}]}]}";
   load(text);
   ASSERT_NE(room(1), nullptr);
   ASSERT_NE(room(2), nullptr);

@@ -69,7 +69,8 @@ TEST_F(PortalVisit, TheChakraSequenceRunsOnTheRoadsTimes) {
   EXPECT_NEAR(at("creature phase PatrolSmooth"), 80, 2 * kOneFrame);
   EXPECT_NEAR(at("creature phase FaceTo"), 120, 2 * kOneFrame);
   for (int i = 0; i < 7; ++i) {
-    EXPECT_NEAR(at("chakra " + std::to_string(i + 1) + " lights"), 130 + 10 * i, 2 * kOneFrame) << i;
+    EXPECT_NEAR(at("chakra " + std::to_string(i + 1) + " lights"), 130 + 10 * i, 2 * kOneFrame)
+        << i;
   }
   EXPECT_NEAR(at("closing sound plays"), 210, 2 * kOneFrame);
   EXPECT_NEAR(at("creature phase PatrolSmoothEnd"), 220, 2 * kOneFrame);

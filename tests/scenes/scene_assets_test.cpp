@@ -21,7 +21,8 @@ TEST(DefaultUser, ComesFromTheDataRootsUsersFolder) {
   loadDefaultUser(world, "nobody.json");
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_EQ(log.lines()[0].level, engine::LogLevel::Error);
-  EXPECT_NE(log.lines()[0].text.find("/users/nobody.json"), std::string::npos) << log.lines()[0].text;
+  EXPECT_NE(log.lines()[0].text.find("/users/nobody.json"), std::string::npos)
+      << log.lines()[0].text;
 }
 
 TEST(DefaultUser, AWorldWithoutDataSaysSoAndThePortalSceneStillRuns) {
@@ -30,7 +31,9 @@ TEST(DefaultUser, AWorldWithoutDataSaysSoAndThePortalSceneStillRuns) {
   registerBuildList(world.scenes());
   world.loadSceneNow(world.scenes().indexOf("portal"));
   for (int i = 0; i < 72; ++i) world.step(1.0f / 72.0f);
-  EXPECT_TRUE(log.contains("No data folder is set, so the scene's default user (users/portal_visit.json) is not loaded"));
+  EXPECT_TRUE(
+      log.contains("No data folder is set, so the scene's default user (users/portal_visit.json) "
+                   "is not loaded"));
   EXPECT_TRUE(world.service<xr::SimulatedHeadset>().timeline().keys().empty());
 }
 

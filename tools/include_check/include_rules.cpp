@@ -133,14 +133,16 @@ std::vector<Violation> checkFile(std::string_view relativePath, std::string_view
     };
     if (inc.angled) {
       for (const BackendRule& b : backendRules()) {
-        const bool isBackend = std::any_of(b.headerPrefixes.begin(), b.headerPrefixes.end(),
-                                           [&](std::string_view p) { return inc.target.starts_with(p); });
+        const bool isBackend =
+            std::any_of(b.headerPrefixes.begin(), b.headerPrefixes.end(),
+                        [&](std::string_view p) { return inc.target.starts_with(p); });
         if (!isBackend) continue;
         const bool allowed = std::any_of(b.folders.begin(), b.folders.end(),
                                          [&](std::string_view f) { return inFolder(mirrored, f); });
         if (!allowed) {
           std::string where;
-          for (std::string_view f : b.folders) where += (where.empty() ? "" : ", ") + std::string(f);
+          for (std::string_view f : b.folders)
+            where += (where.empty() ? "" : ", ") + std::string(f);
           report("includes the " + std::string(b.library) + " header <" + inc.target +
                  ">, which only " + where + " may include");
         }
@@ -163,7 +165,8 @@ std::vector<Violation> checkTree(const std::filesystem::path& root) {
   namespace fs = std::filesystem;
   std::vector<Violation> all;
   std::vector<fs::path> files;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
     const std::string name = it->path().filename().string();
     if (it->is_directory()) {
       if (name.starts_with(".") || name.starts_with("build")) it.disable_recursion_pending();

@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const auto violations = include_check::checkTree(argv[1]);
-  for (const auto& v : violations) std::cerr << v.file << ":" << v.line << ": " << v.message << "\n";
+  for (const auto& v : violations)
+    std::cerr << v.file << ":" << v.line << ": " << v.message << "\n";
   if (!violations.empty()) {
     std::cerr << "include_check: " << violations.size() << " include(s) break the layout\n";
     return 1;

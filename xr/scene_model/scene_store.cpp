@@ -13,9 +13,7 @@ AnchorRecord* SceneStore::find(std::uint32_t gen, int index) {
   return &anchors[static_cast<std::size_t>(index)];
 }
 
-AnchorKey SceneStore::keyOf(int index) {
-  return AnchorKey{weak_from_this(), generation, index};
-}
+AnchorKey SceneStore::keyOf(int index) { return AnchorKey{weak_from_this(), generation, index}; }
 
 void SceneStore::install(const RoomSet& set) {
   ++generation;

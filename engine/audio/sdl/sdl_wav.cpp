@@ -1,6 +1,4 @@
 // The audio layer's WAV decoding over SDL's loader and sample converter.
-#include "engine/audio/wav_decoding.h"
-
 #include <SDL.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/audio/sdl/sdl_subsystem.h"
+#include "engine/audio/wav_decoding.h"
 
 namespace engine {
 

@@ -110,10 +110,12 @@ bool PhysicsWorld::pairWanted(const Proxy& a, const Proxy& b) const {
     return p.kind == ProxyKind::Body && !static_cast<const BodyRecord&>(p).rb->isKinematicObject();
   };
   auto trigger = [](const Proxy& p) {
-    return p.kind == ProxyKind::Collider && static_cast<const ColliderRecord&>(p).collider->isTrigger();
+    return p.kind == ProxyKind::Collider &&
+           static_cast<const ColliderRecord&>(p).collider->isTrigger();
   };
   auto movable = [](const Proxy& p) {
-    return p.kind == ProxyKind::Body || static_cast<const ColliderRecord&>(p).role != ColliderRole::Static;
+    return p.kind == ProxyKind::Body ||
+           static_cast<const ColliderRecord&>(p).role != ColliderRole::Static;
   };
   if (dynamic(a) || dynamic(b)) return true;
   // Without a dynamic body only triggers care, and only when something can move into them.
@@ -141,7 +143,8 @@ bool PhysicsWorld::collidesWithController(const ColliderRecord& controller,
   if (&other == controller.object.get()) return false;
   const Proxy* p = proxyOf(other);
   if (!p) return false;
-  if (p->kind == ProxyKind::Collider && static_cast<const ColliderRecord*>(p)->collider->isTrigger()) {
+  if (p->kind == ProxyKind::Collider &&
+      static_cast<const ColliderRecord*>(p)->collider->isTrigger()) {
     return false;
   }
   if (!layersCollide(layerOf(controller), layerOf(*p))) return false;

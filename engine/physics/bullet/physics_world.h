@@ -76,8 +76,8 @@ struct ColliderRecord : Proxy {
   ColliderRole role = ColliderRole::None;
   BodyRecord* body = nullptr;  // owner, for Part and Attached
   std::unique_ptr<ShapeHolder> shape;
-  Vector3 builtScale;            // lossy scale the shape was built for
-  btVector3 offset{0, 0, 0};     // shape center in the transform's frame, scaled
+  Vector3 builtScale;         // lossy scale the shape was built for
+  btVector3 offset{0, 0, 0};  // shape center in the transform's frame, scaled
   const MeshGeometry* meshSource = nullptr;
   std::uint64_t meshVersion = 0;
   std::unique_ptr<btCollisionObject> object;  // for the standalone roles
@@ -167,9 +167,10 @@ class PhysicsWorld {
                                 Vector3& displacement);
 
   // --- Used by the filters and callbacks (filtering.cpp) ---
-  bool pairWanted(const Proxy& a, const Proxy& b) const;     // structural, at pair creation
+  bool pairWanted(const Proxy& a, const Proxy& b) const;  // structural, at pair creation
   bool pairCollides(const btCollisionObject& a, const btCollisionObject& b) const;  // per step
-  bool collidesWithController(const ColliderRecord& controller, const btCollisionObject& other) const;
+  bool collidesWithController(const ColliderRecord& controller,
+                              const btCollisionObject& other) const;
   Collider* colliderOf(const btCollisionObject& object, int childIndex) const;
   int layerOf(const Proxy& p) const;
   bool ignoredBetween(const Proxy& a, const Proxy& b) const;
@@ -238,7 +239,7 @@ class PhysicsWorld {
   std::vector<Collider*> scratchColliders_;
 
   std::array<LayerMask, 32> layerMasks_;
-  bool allLayersCollide_ = true;  // spares the per-pair layer lookups
+  bool allLayersCollide_ = true;                    // spares the per-pair layer lookups
   std::unordered_set<std::uint64_t> ignoredPairs_;  // instance ids, smaller first
 
   std::vector<TriggerPair> currentPairs_, previousPairs_;

@@ -63,7 +63,8 @@ class RayQuery final : public btBroadphaseRayCallback {
  private:
   // Bullet's single-object test, for the shapes without a closed form here.
   struct Single final : btCollisionWorld::RayResultCallback {
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
+                             bool normalInWorldSpace) override {
       m_closestHitFraction = r.m_hitFraction;
       m_collisionObject = r.m_collisionObject;
       normal = normalInWorldSpace

@@ -256,7 +256,7 @@ void PhysicsWorld::placeCollider(ColliderRecord& r) {
   r.object->setInterpolationWorldTransform(pose);
   // Static objects count as asleep, so resting bodies on them skip the narrow phase.
   r.object->forceActivationState(r.role == ColliderRole::Static ? ISLAND_SLEEPING
-                                                                 : DISABLE_DEACTIVATION);
+                                                                : DISABLE_DEACTIVATION);
   const bool isStatic = r.role == ColliderRole::Static;
   dynamics_.addCollisionObject(
       r.object.get(),

@@ -58,8 +58,7 @@ void GlRenderBackend::State::drawRenderer(Renderer& renderer, const Pass& pass) 
       const bool local = system->simulationSpace() == ParticleSystemSimulationSpace::Local;
       for (const Particle& p : system->particles()) {
         const Vector3 at = local ? t.localToWorldMatrix().multiplyPoint3x4(p.position) : p.position;
-        const Matrix4x4 model =
-            Matrix4x4::trs(at, Quaternion::identity(), Vector3::one() * p.size);
+        const Matrix4x4 model = Matrix4x4::trs(at, Quaternion::identity(), Vector3::one() * p.size);
         drawMesh(renderer, *mesh, model, model.inverse(), pass, lights, lightsChosen);
       }
       return;
@@ -70,9 +69,9 @@ void GlRenderBackend::State::drawRenderer(Renderer& renderer, const Pass& pass) 
   }
 }
 
-void GlRenderBackend::State::drawMesh(const Renderer& renderer, Mesh& mesh,
-                                      const Matrix4x4& model, const Matrix4x4& worldToObject,
-                                      const Pass& pass, LightSet& lights, bool& lightsChosen) {
+void GlRenderBackend::State::drawMesh(const Renderer& renderer, Mesh& mesh, const Matrix4x4& model,
+                                      const Matrix4x4& worldToObject, const Pass& pass,
+                                      LightSet& lights, bool& lightsChosen) {
   if (mesh.vertexCount() == 0 || mesh.subMeshCount() == 0) return;
   GlMesh* gpu = meshOf(mesh);
   const auto& subMeshes = gpu->subMeshes();
@@ -133,7 +132,9 @@ void GlRenderBackend::State::issue(const Draw& draw, const Pass& pass) {
   glUseProgram(program.name());
 
   switch (hints.blend) {
-    case BlendMode::Opaque: glDisable(GL_BLEND); break;
+    case BlendMode::Opaque:
+      glDisable(GL_BLEND);
+      break;
     case BlendMode::Alpha:
       glEnable(GL_BLEND);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -117,11 +117,21 @@ void GlRenderBackend::State::setMaterialUniforms(const Draw& draw, const Pass& p
         const Vector4 v = vectorValue(m, draw.shader, u.propertyId, {});
         switch (u.type) {
           case GL_INT:
-          case GL_BOOL: glUniform1i(u.location, mathf::roundToInt(v.x)); break;
-          case GL_FLOAT_VEC2: glUniform2f(u.location, v.x, v.y); break;
-          case GL_FLOAT_VEC3: glUniform3f(u.location, v.x, v.y, v.z); break;
-          case GL_FLOAT_VEC4: glUniform4f(u.location, v.x, v.y, v.z, v.w); break;
-          default: glUniform1f(u.location, v.x); break;
+          case GL_BOOL:
+            glUniform1i(u.location, mathf::roundToInt(v.x));
+            break;
+          case GL_FLOAT_VEC2:
+            glUniform2f(u.location, v.x, v.y);
+            break;
+          case GL_FLOAT_VEC3:
+            glUniform3f(u.location, v.x, v.y, v.z);
+            break;
+          case GL_FLOAT_VEC4:
+            glUniform4f(u.location, v.x, v.y, v.z, v.w);
+            break;
+          default:
+            glUniform1f(u.location, v.x);
+            break;
         }
         break;
       }

@@ -96,9 +96,14 @@ void GlRenderBackend::State::renderPass(const CameraRenderData& data, GlRenderTa
   GLbitfield clear = 0;
   switch (data.clearFlags) {
     case CameraClearFlags::Skybox:
-    case CameraClearFlags::SolidColor: clear = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT; break;
-    case CameraClearFlags::Depth: clear = GL_DEPTH_BUFFER_BIT; break;
-    case CameraClearFlags::Nothing: break;
+    case CameraClearFlags::SolidColor:
+      clear = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+      break;
+    case CameraClearFlags::Depth:
+      clear = GL_DEPTH_BUFFER_BIT;
+      break;
+    case CameraClearFlags::Nothing:
+      break;
   }
   if (!target.hasColor()) clear &= ~static_cast<GLbitfield>(GL_COLOR_BUFFER_BIT);
   if (!target.hasDepth()) clear &= ~static_cast<GLbitfield>(GL_DEPTH_BUFFER_BIT);
@@ -149,7 +154,8 @@ void GlRenderBackend::State::drawSky(Material& sky, const Pass& pass) {
   GlProgram* program = shader ? programFor(*shader) : nullptr;
   if (program == nullptr) return;
   if (!program->source().sky) {
-    warnOnce(*shader, "Shader '" + shader->name() + "' cannot draw a sky; the camera shows its "
+    warnOnce(*shader, "Shader '" + shader->name() +
+                          "' cannot draw a sky; the camera shows its "
                           "background colour");
     return;
   }

@@ -74,8 +74,8 @@ void GlRenderBackend::State::blitInto(GlRenderTarget& source, const Rect& source
     world.logger().warning("A blit cannot copy a render texture onto itself");
     return;
   }
-  Shader* shader = material && material->shader() ? material->shader()
-                                                  : shaders.find("Hidden/BlitCopy");
+  Shader* shader =
+      material && material->shader() ? material->shader() : shaders.find("Hidden/BlitCopy");
   GlProgram* program = shader ? programFor(*shader) : nullptr;
   if (program == nullptr) return;
   source.resolve();
@@ -116,8 +116,8 @@ void GlRenderBackend::State::blitInto(GlRenderTarget& source, const Rect& source
   destination.markDrawn();
 }
 
-bool GlRenderBackend::State::readTarget(GlRenderTarget& target, int x, int y, int width,
-                                        int height, std::vector<Color32>& out) {
+bool GlRenderBackend::State::readTarget(GlRenderTarget& target, int x, int y, int width, int height,
+                                        std::vector<Color32>& out) {
   if (!target.hasColor() || x < 0 || y < 0 || width < 0 || height < 0 ||
       x + width > target.width() || y + height > target.height()) {
     return false;
@@ -192,10 +192,10 @@ bool GlRenderBackend::readPixels(RenderTexture* source, int x, int y, int width,
     for (int i = 0; i < width; ++i) {
       const int dx = destX + i, dy = destY + j;
       if (dx < 0 || dy < 0 || dx >= destination.width() || dy >= destination.height()) continue;
-      destination.setPixel(dx, dy,
-                           toColor(pixels[static_cast<std::size_t>(j) *
-                                              static_cast<std::size_t>(width) +
-                                          static_cast<std::size_t>(i)]));
+      destination.setPixel(
+          dx, dy,
+          toColor(pixels[static_cast<std::size_t>(j) * static_cast<std::size_t>(width) +
+                         static_cast<std::size_t>(i)]));
     }
   }
   return true;
@@ -211,8 +211,8 @@ int GlRenderBackend::eyeHeight() const { return s_->eyeHeight; }
 
 bool GlRenderBackend::readDisplay(StereoEye eye, Image& out) {
   State& s = *s_;
-  GlRenderTarget* target = eye == StereoEye::Mono ? s.screen.get()
-                                                  : s.eyes[static_cast<std::size_t>(eye)].get();
+  GlRenderTarget* target =
+      eye == StereoEye::Mono ? s.screen.get() : s.eyes[static_cast<std::size_t>(eye)].get();
   if (target == nullptr) return false;
   Image image;
   image.width = target->width();
@@ -238,9 +238,7 @@ bool GlRenderBackend::readTexture(RenderTexture& texture, Image& out) {
   return true;
 }
 
-bool GlRenderBackend::displayIsStereo() const {
-  return s_->stereoThisFrame || s_->stereoLastFrame;
-}
+bool GlRenderBackend::displayIsStereo() const { return s_->stereoThisFrame || s_->stereoLastFrame; }
 
 void GlRenderBackend::presentToWindow(int width, int height, bool bothEyes) {
   State& s = *s_;
@@ -274,8 +272,6 @@ void GlRenderBackend::finish() {
   glFinish();
 }
 
-int GlRenderBackend::liveRenderTargets() const {
-  return s_->device->counts().renderTargets;
-}
+int GlRenderBackend::liveRenderTargets() const { return s_->device->counts().renderTargets; }
 
 }  // namespace engine

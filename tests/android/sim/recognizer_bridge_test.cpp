@@ -58,11 +58,12 @@ TEST_F(RecognizerBridgeTest, SetsItselfUpInTheBackgroundAndAnswersByMessage) {
   recognizer.call("setThreshold", 1e-10f);
   recognizer.call("runRecognizerSetup", "en_US");
   EXPECT_TRUE(host.inits.empty());  // the answer is not given within the call
-  world.step(kFrame);  // set up in the frame's Java work, answered in the same frame
+  world.step(kFrame);               // set up in the frame's Java work, answered in the same frame
   EXPECT_EQ(host.inits, (Strings{"true"}));
   EXPECT_TRUE(recognizer.call<bool>("addWordIntoDictionary", "lamb", "L AE M"));
   EXPECT_FALSE(recognizer.call<bool>("addWordIntoDictionary", "", ""));
-  EXPECT_TRUE(recognizer.call<bool>("addGrammarString", "chakra", "#JSGF V1.0;grammar commands;public <command> = (lamb);"));
+  EXPECT_TRUE(recognizer.call<bool>("addGrammarString", "chakra",
+                                    "#JSGF V1.0;grammar commands;public <command> = (lamb);"));
   EXPECT_FALSE(recognizer.call<bool>("setSearchKeyword"));  // no keyword set
   EXPECT_TRUE(host.failures.empty());
 }

@@ -54,7 +54,8 @@ TEST(Platform, TheDataRootHoldsTheStreamingAssets) {
   World world(platform);
   EXPECT_EQ(world.platform().audio, AudioBackend::Sdl);
   EXPECT_EQ(world.platform().drawing, DrawingBackend::Gl);
-  EXPECT_EQ(world.application().streamingAssetsPath(), "/opt/mindful/share/mindful/StreamingAssets");
+  EXPECT_EQ(world.application().streamingAssetsPath(),
+            "/opt/mindful/share/mindful/StreamingAssets");
 }
 
 TEST(Time, FrameAndFixedTimeAdvance) {

@@ -69,8 +69,14 @@ TEST(MeshGeometry, InvalidEditsAreRefusedWithAnError) {
     void (*edit)(MeshGeometry&);
   };
   const Case cases[] = {
-      {"index count not a multiple of 3", [](MeshGeometry& x) { x.setTriangles({0, 1}); }},
-      {"index past the vertices", [](MeshGeometry& x) { x.setTriangles({0, 1, 4}); }},
+      {"index count not a multiple of 3",
+       [](MeshGeometry& x) {
+         x.setTriangles({0, 1});
+       }},
+      {"index past the vertices",
+       [](MeshGeometry& x) {
+         x.setTriangles({0, 1, 4});
+       }},
       {"normals of another length", [](MeshGeometry& x) { x.setNormals({Vector3::up()}); }},
       {"too many vertices for 16-bit indices",
        [](MeshGeometry& x) {

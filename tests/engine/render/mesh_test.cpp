@@ -1,6 +1,7 @@
+#include "engine/render/mesh.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/render/mesh.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "render_test_support.h"

@@ -19,8 +19,8 @@ class IncludeRules : public ::testing::TestWithParam<Case> {};
 TEST_P(IncludeRules, JudgesEachInclude) {
   const Case& c = GetParam();
   const auto found = checkFile(c.file, c.text);
-  EXPECT_EQ(!found.empty(), c.violates) << c.file << " with " << c.text
-                                         << (found.empty() ? "" : ": " + found.front().message);
+  EXPECT_EQ(!found.empty(), c.violates)
+      << c.file << " with " << c.text << (found.empty() ? "" : ": " + found.front().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,7 +71,8 @@ TEST(IncludeCheckTree, FindsAPlantedViolationWithItsLine) {
   fs::create_directories(root / "engine/physics");
   fs::create_directories(root / "engine/render");
   fs::create_directories(root / "build/engine/physics");
-  std::ofstream(root / "engine/render/mesh.h") << "#pragma once\n#include \"engine/core/object.h\"\n";
+  std::ofstream(root / "engine/render/mesh.h")
+      << "#pragma once\n#include \"engine/core/object.h\"\n";
   std::ofstream(root / "engine/physics/collider.cpp")
       << "#include \"engine/physics/collider.h\"\n\n#include \"engine/render/mesh.h\"\n";
   // Build folders are generated code, not the tree's own.

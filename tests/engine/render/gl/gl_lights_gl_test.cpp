@@ -64,7 +64,10 @@ TEST_F(GlLightingTest, PixelLightsShadeTheSideFacingThem) {
        },
        true},
       {"a point light out of reach",
-       [&] { addLight(LightType::Point, {-4, 0, 0}, Quaternion::identity()).setRange(1); }, false},
+       [&] {
+         addLight(LightType::Point, {-4, 0, 0}, Quaternion::identity()).setRange(1);
+       },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -52,9 +52,8 @@ TEST_F(GlFrameTest, SurfaceShadersDrawWhatTheirMaterialsSay) {
          return m;
        },
        Color::red()},
-      {"Mindful/Unlit reads the main colour", [&]() -> Material& {
-         return colored("Mindful/Unlit", Color::green());
-       }, Color::green()},
+      {"Mindful/Unlit reads the main colour",
+       [&]() -> Material& { return colored("Mindful/Unlit", Color::green()); }, Color::green()},
       {"Mindful/Unlit takes _BaseColor when only that is set",
        [&]() -> Material& {
          Material& m = material("Mindful/Unlit");

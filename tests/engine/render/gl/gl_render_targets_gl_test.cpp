@@ -52,8 +52,8 @@ TEST_F(GlTargetTest, ATextureOneCameraDrewIsSampledByAnother) {
     int listener = 0;
     if (c.nested) {
       inner->setEnabled(false);
-      listener = pipeline.beginCameraRendering.addListener(
-          [&](RenderContext& context, Camera& cam) {
+      listener =
+          pipeline.beginCameraRendering.addListener([&](RenderContext& context, Camera& cam) {
             if (&cam == outer) pipeline.renderSingleCamera(context, *inner);
           });
     }
@@ -79,7 +79,7 @@ TEST_F(GlTargetTest, PixelsOfATargetAreReadBack) {
   ASSERT_TRUE(pipeline.readPixels(target, 0, 0, 2, 2, copy));
   EXPECT_EQ(toColor32(copy.getPixel(1, 1)), toColor32(kInnerBackground));
   EXPECT_EQ(toColor32(copy.getPixel(4, 4)), toColor32(Color::red()));  // untouched
-  EXPECT_FALSE(pipeline.readPixels(target, 30, 30, 8, 8, copy));  // past the edge
+  EXPECT_FALSE(pipeline.readPixels(target, 30, 30, 8, 8, copy));       // past the edge
 
   Image image;
   ASSERT_TRUE(renderer->readTexture(*target, image));
