@@ -1,5 +1,6 @@
 #include "engine/geometry/mesh_geometry.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/world.h"
@@ -40,6 +41,7 @@ void MeshGeometry::setVertices(std::vector<Vector3> vertices) {
     if (normals_.size() != vertices_.size()) normals_.clear();
     if (uv_.size() != vertices_.size()) uv_.clear();
     if (colors_.size() != vertices_.size()) colors_.clear();
+    if (boneWeights_.size() != vertices_.size()) boneWeights_.clear();
     const auto count = static_cast<std::uint32_t>(vertices_.size());
     for (auto& list : triangles_) {
       for (std::uint32_t index : list) {
@@ -68,6 +70,32 @@ void MeshGeometry::setUV(std::vector<Vector2> uv) {
 void MeshGeometry::setColors(std::vector<Color> colors) {
   if (!checkLength(colors, "colors")) return;
   colors_ = std::move(colors);
+  touched();
+}
+
+void MeshGeometry::setBoneWeights(std::vector<BoneWeight> weights) {
+  if (!checkLength(weights, "bone weights")) return;
+  for (BoneWeight& w : weights) {
+    float sum = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+      if (w.bones[i] < 0 || !(w.weights[i] >= 0.0f)) {
+        reportError("bone weights need bone indices and weights of 0 or more");
+        return;
+      }
+      sum += w.weights[i];
+    }
+    if (!(sum > 0.0f) || !std::isfinite(sum)) {
+      reportError("each vertex's bone weights must add up to more than 0");
+      return;
+    }
+    for (float& v : w.weights) v /= sum;
+  }
+  boneWeights_ = std::move(weights);
+  touched();
+}
+
+void MeshGeometry::setBindposes(std::vector<Matrix4x4> bindposes) {
+  bindposes_ = std::move(bindposes);
   touched();
 }
 
@@ -144,6 +172,8 @@ void MeshGeometry::clear() {
   normals_.clear();
   uv_.clear();
   colors_.clear();
+  boneWeights_.clear();
+  bindposes_.clear();
   triangles_.clear();
   bounds_ = Bounds();
   touched();
@@ -156,6 +186,8 @@ void MeshGeometry::copyFrom(const MeshGeometry& other) {
   normals_ = other.normals_;
   uv_ = other.uv_;
   colors_ = other.colors_;
+  boneWeights_ = other.boneWeights_;
+  bindposes_ = other.bindposes_;
   triangles_ = other.triangles_;
   bounds_ = other.bounds_;
   touched();

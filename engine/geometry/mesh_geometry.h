@@ -3,15 +3,23 @@
 // knows when to rebuild.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "engine/core/object.h"
 #include "engine/math/bounds.h"
 #include "engine/math/color.h"
+#include "engine/math/matrix4x4.h"
 #include "engine/math/vector.h"
 
 namespace engine {
+
+// Up to four bones move a vertex; unused slots have weight 0. Weights of a vertex add up to 1.
+struct BoneWeight {
+  std::array<int, 4> bones{};
+  std::array<float, 4> weights{};
+};
 
 class MeshGeometry : public Object {
  public:
@@ -38,6 +46,14 @@ class MeshGeometry : public Object {
   void setUV(std::vector<Vector2> uv);
   const std::vector<Color>& colors() const { return colors_; }
   void setColors(std::vector<Color> colors);
+  // Skinning: each vertex's bones index the bind poses (and a skinned renderer's bone list).
+  // Refused with an error when a bone index is negative or a vertex's weights are negative or
+  // add up to nothing; weights are scaled to add up to 1.
+  const std::vector<BoneWeight>& boneWeights() const { return boneWeights_; }
+  void setBoneWeights(std::vector<BoneWeight> weights);
+  // The inverse of each bone's local-to-mesh matrix in the bind pose.
+  const std::vector<Matrix4x4>& bindposes() const { return bindposes_; }
+  void setBindposes(std::vector<Matrix4x4> bindposes);
 
   int subMeshCount() const { return static_cast<int>(triangles_.size()); }
   void setSubMeshCount(int count);
@@ -73,6 +89,8 @@ class MeshGeometry : public Object {
   std::vector<Vector3> normals_;
   std::vector<Vector2> uv_;
   std::vector<Color> colors_;
+  std::vector<BoneWeight> boneWeights_;
+  std::vector<Matrix4x4> bindposes_;
   std::vector<std::vector<std::uint32_t>> triangles_;
   Bounds bounds_;
   std::uint64_t version_ = 1;

@@ -128,5 +128,39 @@ TEST(MeshGeometry, CopiesCarryTheGeometry) {
   EXPECT_EQ(copy.bounds(), m.bounds());
 }
 
+TEST(MeshGeometry, BoneWeightsAreCheckedAndScaledToOne) {
+  World world;
+  LogCapture log(world.logger());
+  MeshGeometry& m = world.createAsset<MeshGeometry>();
+  makeQuad(m);
+  BoneWeight half{{0, 1, 0, 0}, {2.0f, 2.0f, 0.0f, 0.0f}};
+  BoneWeight whole{{1, 0, 0, 0}, {1.0f, 0.0f, 0.0f, 0.0f}};
+  m.setBoneWeights({half, half, whole, whole});
+  ASSERT_EQ(m.boneWeights().size(), 4u);
+  EXPECT_FLOAT_EQ(m.boneWeights()[0].weights[0], 0.5f);
+  EXPECT_FLOAT_EQ(m.boneWeights()[0].weights[1], 0.5f);
+  EXPECT_TRUE(log.lines().empty());
+
+  const BoneWeight refused[] = {
+      {{-1, 0, 0, 0}, {1.0f, 0.0f, 0.0f, 0.0f}},  // negative bone
+      {{0, 1, 0, 0}, {1.0f, -0.5f, 0.0f, 0.0f}},  // negative weight
+      {{0, 0, 0, 0}, {0.0f, 0.0f, 0.0f, 0.0f}},   // no weight at all
+  };
+  for (const BoneWeight& bad : refused) {
+    m.setBoneWeights({bad, whole, whole, whole});
+    EXPECT_FLOAT_EQ(m.boneWeights()[0].weights[0], 0.5f) << "the last good weights stay";
+  }
+  m.setBoneWeights({whole});  // not one per vertex
+  EXPECT_EQ(m.boneWeights().size(), 4u);
+  EXPECT_EQ(log.lines().size(), 4u);
+
+  m.setBindposes({Matrix4x4::identity(), Matrix4x4::translate({0, 1, 0})});
+  MeshGeometry& copy = world.createAsset<MeshGeometry>(m);
+  EXPECT_EQ(copy.bindposes().size(), 2u);
+  EXPECT_EQ(copy.boneWeights().size(), 4u);
+  m.setVertices({{0, 0, 0}});
+  EXPECT_TRUE(m.boneWeights().empty()) << "weights of another length are dropped";
+}
+
 }  // namespace
 }  // namespace engine::test
