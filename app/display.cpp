@@ -19,7 +19,10 @@ std::unique_ptr<Display> Display::create(engine::World& world, const Options& op
   if (world.platform().drawing != engine::DrawingBackend::Gl) return nullptr;
   std::unique_ptr<engine::GlRenderer> renderer;
   if (options.window) {
-    renderer = engine::GlRenderer::createWindow(world, "mindful", 1024, 512, error);
+    constexpr int kWidth = 1024, kHeight = 512;
+    renderer = engine::GlRenderer::createWindow(world, "mindful", kWidth, kHeight, error);
+    // The mouse's rows are flipped with this height until the window reports a new size.
+    world.service<engine::Input>().feed().setScreenSize(kWidth, kHeight);
   } else {
     std::error_code ec;
     std::filesystem::create_directories(options.snapshots, ec);

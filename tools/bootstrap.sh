@@ -10,6 +10,8 @@ packages=(
   # engine libraries
   libglm-dev nlohmann-json3-dev libbullet-dev libsdl2-dev
   libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libpng-dev
+  # the immediate-mode GUI's drawing and text layout in the window
+  libimgui-dev
   # speech: the offline recognizer, its English model, a voice for test audio
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us flite
 )

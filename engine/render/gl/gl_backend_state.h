@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -20,6 +21,7 @@
 
 namespace engine {
 
+class GlGui;
 class Light;
 class Material;
 class Mesh;
@@ -140,6 +142,11 @@ struct GlRenderBackend::State {
   bool readTarget(GlRenderTarget& target, int x, int y, int width, int height,
                   std::vector<Color32>& out);
 
+  // --- The GUI overlay (gl_gui.cpp) ---
+  // Made on first use; null when its program does not build (logged once).
+  GlGui* guiOverlay();
+  std::function<GLuint(Texture&)> guiTextures();
+
   World& world;
   Shaders& shaders;
   std::shared_ptr<GlDevice> device;
@@ -157,6 +164,7 @@ struct GlRenderBackend::State {
   GLuint streamVao = 0, streamVbo = 0;
   std::vector<GlVertex> stream;
   std::vector<const Shader*> warned;
+  std::unique_ptr<GlGui> gui;
 };
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "engine/math/mathf.h"
 #include "engine/render/gl/gl_backend_state.h"
 #include "engine/render/gl/gl_device.h"
+#include "engine/render/gl/gl_gui.h"
 #include "engine/render/material.h"
 #include "engine/render/shader.h"
 

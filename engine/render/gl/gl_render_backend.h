@@ -13,6 +13,7 @@ namespace engine {
 
 class World;
 class GlDevice;
+class GuiDrawList;
 struct Image;
 
 class GlRenderBackend final : public RenderBackend {
@@ -50,6 +51,10 @@ class GlRenderBackend final : public RenderBackend {
   // Draws the display into the current window framebuffer of that size: the left eye, or both
   // side by side, or the screen buffer when no camera drew in stereo.
   void presentToWindow(int width, int height, bool bothEyes);
+  // Draws a frame's GUI draw list over what the window shows (after presentToWindow), or into a
+  // render texture (false when it has no colour storage); GUI pixel (0, 0) is the top left.
+  void drawGuiToWindow(const GuiDrawList& list, int width, int height);
+  bool drawGui(const GuiDrawList& list, RenderTexture& target);
   // Blocks until the GPU has finished every command so far.
   void finish();
   // While off, cameras and blits are accepted but nothing is drawn: a headless run that only

@@ -4,6 +4,7 @@
 #include "engine/render/gl/gl_device.h"
 #include "engine/render/gl/gl_render_backend.h"
 #include "engine/render/gl/image.h"
+#include "engine/render/gui_draw_list.h"
 #include "engine/render/render_pipeline.h"
 
 namespace engine {
@@ -78,6 +79,11 @@ bool GlRenderer::present(PresentLayout layout) {
   if (b == nullptr || !context.hasWindow()) return false;
   const int width = context.windowWidth(), height = context.windowHeight();
   b->presentToWindow(width, height, layout == PresentLayout::BothEyes);
+  // The GUI of the frame just run lies over the eyes; a frame without GUI calls shows none.
+  if (const auto* gui = world_.findService<GuiDrawList>();
+      gui != nullptr && gui->frame() == world_.time().frameCount()) {
+    b->drawGuiToWindow(*gui, width, height);
+  }
   context.swapBuffers();
   // The next frame's mono cameras follow a resized window.
   auto& pipeline = world_.service<RenderPipeline>();
