@@ -86,6 +86,10 @@ class Material : public Object {
   // Changes on every edit, so the back end can skip unchanged uniform uploads.
   std::uint64_t version() const { return version_; }
 
+  // A renderer's own copy of a slot's material (see Renderer::material); destroyed once no
+  // renderer uses it any more.
+  bool isInstance() const { return instanceUsers_ >= 0; }
+
   // Stored values, for the back end.
   struct ScalarValue {
     int id;
@@ -125,6 +129,9 @@ class Material : public Object {
   std::vector<TextureValue> textures_;
   std::vector<std::string> keywords_;
   std::uint64_t version_ = 1;
+  // Renderers that use this instance; -1 for a material that is not one. Copies start at -1.
+  friend class Renderer;
+  int instanceUsers_ = -1;
 };
 
 }  // namespace engine

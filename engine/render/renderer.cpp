@@ -1,5 +1,6 @@
 #include "engine/render/renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/world.h"
@@ -16,10 +17,15 @@ Renderer::Renderer(const Renderer& other)
       allowOcclusionWhenDynamic_(other.allowOcclusionWhenDynamic_),
       shadowCastingMode_(other.shadowCastingMode_),
       receiveShadows_(other.receiveShadows_),
-      sortingOrder_(other.sortingOrder_) {}
+      sortingOrder_(other.sortingOrder_) {
+  // The copy shares the original's instances until it makes its own.
+  updateUses();
+}
 
 Renderer::~Renderer() {
   if (pipeline_) pipeline_->remove(*this);
+  // A renderer that never woke up gets no destroy callback; its uses end here.
+  releaseUses();
 }
 
 Material* Renderer::sharedMaterial() const {
@@ -32,23 +38,95 @@ void Renderer::setSharedMaterial(Ref<Material> material) {
   } else {
     materials_.front() = std::move(material);
   }
+  updateUses();
 }
 
 void Renderer::setSharedMaterials(std::vector<Ref<Material>> materials) {
   materials_ = std::move(materials);
+  updateUses();
+}
+
+void Renderer::setMaterials(std::vector<Ref<Material>> materials) {
+  setSharedMaterials(std::move(materials));
+}
+
+namespace {
+
+bool contains(const std::vector<Ref<Material>>& list, const Material* m) {
+  return std::any_of(list.begin(), list.end(), [m](const Ref<Material>& r) { return r == m; });
+}
+
+}  // namespace
+
+Material& Renderer::makeInstance(std::size_t slot) {
+  const Material& source = *materials_[slot];
+  Material& copy = world().createAsset<Material>(source);
+  copy.setName(source.name() + " (Instance)");
+  copy.instanceUsers_ = 0;
+  made_.emplace_back(copy);
+  materials_[slot] = copy;
+  return copy;
 }
 
 Material* Renderer::material() {
   Material* shared = sharedMaterial();
   if (shared == nullptr) return nullptr;
-  for (const auto& instance : instances_) {
-    if (instance == shared) return shared;
-  }
-  Material& copy = world().createAsset<Material>(*shared);
-  copy.setName(shared->name() + " (Instance)");
-  instances_.emplace_back(copy);
-  materials_.front() = copy;
+  if (contains(made_, shared)) return shared;
+  Material& copy = makeInstance(0);
+  updateUses();
   return &copy;
+}
+
+const std::vector<Ref<Material>>& Renderer::materials() {
+  bool made = false;
+  for (std::size_t i = 0; i < materials_.size(); ++i) {
+    const Material* m = materials_[i].get();
+    if (m == nullptr || contains(made_, m)) continue;
+    makeInstance(i);
+    made = true;
+  }
+  if (made) updateUses();
+  return materials_;
+}
+
+void Renderer::updateUses() {
+  // Slots are few; plain lists beat sets here.
+  std::vector<Ref<Material>> wanted;
+  const auto want = [&](const Ref<Material>& r) {
+    const Material* m = r.get();
+    if (m != nullptr && m->isInstance() && !contains(wanted, m)) wanted.push_back(r);
+  };
+  for (const auto& r : made_) want(r);
+  for (const auto& r : materials_) want(r);
+  for (const auto& r : wanted) {
+    if (!contains(uses_, r.get())) ++r->instanceUsers_;
+  }
+  std::erase_if(made_, [](const Ref<Material>& r) { return !r; });
+  std::vector<Ref<Material>> dropped;
+  for (const auto& r : uses_) {
+    if (r && !contains(wanted, r.get())) dropped.push_back(r);
+  }
+  uses_ = std::move(wanted);
+  for (const auto& r : dropped) {
+    Material& m = *r;
+    if (--m.instanceUsers_ == 0 && m.isRegistered()) m.world().destroyImmediate(m);
+  }
+}
+
+void Renderer::releaseUses() {
+  made_.clear();
+  auto uses = std::move(uses_);
+  uses_.clear();
+  for (const auto& r : uses) {
+    Material* m = r.get();
+    if (m != nullptr && --m->instanceUsers_ == 0 && m->isRegistered()) {
+      m->world().destroyImmediate(*m);
+    }
+  }
+}
+
+std::int64_t Renderer::renderStep() const {
+  return pipeline_ != nullptr && pipeline_->isRendering() ? pipeline_->renderIndex() : -1;
 }
 
 bool Renderer::worldBounds(Bounds& out) const {
@@ -90,12 +168,7 @@ void Renderer::onDisable() {
   if (pipeline_) pipeline_->remove(*this);
 }
 
-void Renderer::onDestroy() {
-  for (const auto& instance : instances_) {
-    if (Material* m = instance.get()) world().destroyImmediate(*m);
-  }
-  instances_.clear();
-}
+void Renderer::onDestroy() { releaseUses(); }
 
 // ---------------------------------------------------------------------------------------------
 

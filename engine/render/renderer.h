@@ -31,9 +31,16 @@ class Renderer : public Component {
   const std::vector<Ref<Material>>& sharedMaterials() const { return materials_; }
   void setSharedMaterials(std::vector<Ref<Material>> materials);
   // This renderer's own copy of slot 0, made on first access (named original + " (Instance)")
-  // and from then on also its shared material; owned and destroyed with the renderer. Null
-  // without a shared material.
+  // and from then on also its shared material. Null without a shared material.
   Material* material();
+  // Every slot's own copy, made as material() makes slot 0's (each slot its own, even where two
+  // slots share a material); empty slots stay empty. The result is sharedMaterials().
+  const std::vector<Ref<Material>>& materials();
+  // The same as setSharedMaterials.
+  void setMaterials(std::vector<Ref<Material>> materials);
+  // An instance lives while some renderer uses it: the one that made it, for as long as that
+  // renderer exists, and every renderer that has it in a slot (a clone renderer may take
+  // another's). It is destroyed when the last of them is destroyed or drops it.
 
   // World-space box of what is drawn; an empty box at the object's position when nothing is.
   Bounds bounds() const;
@@ -61,11 +68,21 @@ class Renderer : public Component {
   void onDisable() override;
   void onDestroy() override;
 
+  // The pipeline's render step while it renders, else -1: per-frame work keyed on it runs once
+  // for all the cameras of a frame.
+  std::int64_t renderStep() const;
+
  private:
   friend class RenderPipeline;
 
+  Material& makeInstance(std::size_t slot);
+  // Brings the uses this renderer holds in line with what it made and what its slots hold.
+  void updateUses();
+  void releaseUses();
+
   std::vector<Ref<Material>> materials_;
-  std::vector<Ref<Material>> instances_;  // made by material(), destroyed with this renderer
+  std::vector<Ref<Material>> made_;  // instances this renderer made
+  std::vector<Ref<Material>> uses_;  // instances it counts as a user of: made_ and its slots'
   bool allowOcclusionWhenDynamic_ = true;
   ShadowCastingMode shadowCastingMode_ = ShadowCastingMode::On;
   bool receiveShadows_ = true;

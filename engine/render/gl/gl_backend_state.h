@@ -18,6 +18,7 @@
 #include "engine/render/gl/gl_programs.h"
 #include "engine/render/gl/gl_render_backend.h"
 #include "engine/render/gl/gl_resources.h"
+#include "engine/render/gl/gl_skinning.h"
 
 namespace engine {
 
@@ -94,6 +95,8 @@ struct Draw {
   // Blits: what "_MainTex" samples instead of the material's texture.
   GLuint mainTexture = 0;
   int mainWidth = 0, mainHeight = 0;
+  // Skin matrices of a skinned mesh; empty draws the mesh as it is.
+  std::span<const Matrix4x4> bones;
 };
 
 struct GlRenderBackend::State {
@@ -113,9 +116,12 @@ struct GlRenderBackend::State {
   void drawRenderer(Renderer& renderer, const Pass& pass);
   void drawMesh(const Renderer& renderer, Mesh& mesh, const Matrix4x4& model,
                 const Matrix4x4& worldToObject, const Pass& pass, LightSet& lights,
-                bool& lightsChosen);
+                bool& lightsChosen, std::span<const Matrix4x4> bones = {});
   void drawStream(const Renderer& renderer, GLenum mode, const Pass& pass);
   void issue(const Draw& draw, const Pass& pass);
+
+  // --- Skinning (gl_skinning.cpp) ---
+  void setSkinUniforms(const Draw& draw, const Pass& pass);
 
   // --- Lights (gl_lights.cpp) ---
   void chooseLights(const Renderer& renderer, const Pass& pass, LightSet& out) const;
@@ -165,6 +171,7 @@ struct GlRenderBackend::State {
   std::vector<GlVertex> stream;
   std::vector<const Shader*> warned;
   std::unique_ptr<GlGui> gui;
+  GlBoneTexture boneTexture;
 };
 
 }  // namespace engine

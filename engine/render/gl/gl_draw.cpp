@@ -40,10 +40,9 @@ void GlRenderBackend::State::drawRenderer(Renderer& renderer, const Pass& pass) 
                lightsChosen);
     }
   } else if (auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(&renderer)) {
-    // Bones do not deform the mesh here: it draws in its bind pose.
     if (Mesh* mesh = skinned->sharedMesh()) {
       drawMesh(renderer, *mesh, t.localToWorldMatrix(), t.worldToLocalMatrix(), pass, lights,
-               lightsChosen);
+               lightsChosen, skinned->skinMatrices());
     }
   } else if (auto* line = dynamic_cast<LineRenderer*>(&renderer)) {
     stream.clear();
@@ -71,7 +70,8 @@ void GlRenderBackend::State::drawRenderer(Renderer& renderer, const Pass& pass) 
 
 void GlRenderBackend::State::drawMesh(const Renderer& renderer, Mesh& mesh, const Matrix4x4& model,
                                       const Matrix4x4& worldToObject, const Pass& pass,
-                                      LightSet& lights, bool& lightsChosen) {
+                                      LightSet& lights, bool& lightsChosen,
+                                      std::span<const Matrix4x4> bones) {
   if (mesh.vertexCount() == 0 || mesh.subMeshCount() == 0) return;
   GlMesh* gpu = meshOf(mesh);
   const auto& subMeshes = gpu->subMeshes();
@@ -99,6 +99,7 @@ void GlRenderBackend::State::drawMesh(const Renderer& renderer, Mesh& mesh, cons
     draw.offset = sub.byteOffset;
     draw.indexed = true;
     draw.lights = &lights;
+    if (gpu->hasBoneWeights()) draw.bones = bones;
     issue(draw, pass);
   }
 }
@@ -203,6 +204,7 @@ void GlRenderBackend::State::issue(const Draw& draw, const Pass& pass) {
     glUniform4f(b.mainColor, c.x, c.y, c.z, c.w);
   }
   if (program.usesLights()) setLightUniforms(draw);
+  if (b.boneCount >= 0) setSkinUniforms(draw, pass);
   setMaterialUniforms(draw, pass);
 
   glBindVertexArray(draw.vao);

@@ -1,5 +1,6 @@
 #include "engine/render/gl/gl_programs.h"
 
+#include "engine/render/gl/gl_skinning.h"
 #include "engine/render/shader.h"
 
 namespace engine {
@@ -108,12 +109,16 @@ void GlProgram::reflect(ShaderPropertyNames& names) {
   builtins_.lightColor = at("mindful_LightColor");
   builtins_.lightSpotDirection = at("mindful_LightSpotDirection");
   builtins_.lightAttenuation = at("mindful_LightAttenuation");
+  builtins_.boneCount = at("mindful_BoneCount");
+  builtins_.boneMatrices = at("mindful_Bones");
+  builtins_.boneTexture = at("mindful_BoneTexture");
 
   GLint count = 0, maxLength = 0;
   glGetProgramiv(program_, GL_ACTIVE_UNIFORMS, &count);
   glGetProgramiv(program_, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLength);
   std::string buffer(static_cast<std::size_t>(maxLength > 0 ? maxLength : 1), '\0');
   glUseProgram(program_);
+  bindGlBoneTextureUnit(builtins_.boneTexture);
   int units = 0;
   for (GLint i = 0; i < count; ++i) {
     GLsizei length = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/render/gl/gl_skinning.h"
 #include "engine/render/mesh.h"
 
 namespace engine {
@@ -116,6 +117,7 @@ GlMesh::~GlMesh() {
   glDeleteVertexArrays(1, &vao_);
   glDeleteBuffers(1, &vbo_);
   glDeleteBuffers(1, &ibo_);
+  if (skinVbo_ != 0) glDeleteBuffers(1, &skinVbo_);
   --device_->counts().meshes;
 }
 
@@ -137,6 +139,7 @@ void GlMesh::upload(const Mesh& mesh) {
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(GlVertex)),
                scratch_.data(), GL_STATIC_DRAW);
+  skinned_ = uploadGlBoneWeights(mesh, skinVbo_);
 
   std::size_t total = 0;
   for (int s = 0; s < mesh.subMeshCount(); ++s) total += mesh.triangles(s).size();

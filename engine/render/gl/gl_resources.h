@@ -58,11 +58,15 @@ class GlMesh final : public BackendResource {
   const GlDevice* device() const { return device_.get(); }
   std::uint64_t version() const { return version_; }
   GLuint vertexArray() const { return vao_; }
+  // The mesh had bone weights at its last upload (attributes 4 and 5 are fed).
+  bool hasBoneWeights() const { return skinned_; }
   const std::vector<SubMesh>& subMeshes() const { return subMeshes_; }
 
  private:
   std::shared_ptr<GlDevice> device_;
   GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+  GLuint skinVbo_ = 0;  // bone indices and weights, made for the first mesh that has them
+  bool skinned_ = false;
   std::uint64_t version_ = 0;
   std::vector<SubMesh> subMeshes_;
   std::vector<GlVertex> scratch_;

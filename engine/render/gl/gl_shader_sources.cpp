@@ -2,17 +2,14 @@
 // "_MainTex", "_MainTex_ST") are filled from the material, then the globals, then the shader's
 // defaults; "mindful_" uniforms are the back end's own (matrices, eye, viewport, lights).
 #include "engine/render/gl/gl_programs.h"
+#include "engine/render/gl/gl_skinning.h"
 
 namespace engine {
 
 namespace {
 
-constexpr std::string_view kVertexStandard = R"(#version 330 core
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec2 a_uv;
-layout(location = 3) in vec4 a_color;
-
+// Follows the skinning prelude, which has the version and the vertex inputs.
+constexpr std::string_view kVertexStandard = R"(
 uniform mat4 mindful_ObjectToWorld;
 uniform mat4 mindful_WorldToObject;
 uniform mat4 mindful_MatrixVP;
@@ -23,10 +20,13 @@ out vec2 v_uv;
 out vec4 v_color;
 
 void main() {
-  vec4 world = mindful_ObjectToWorld * vec4(a_position, 1.0);
+  vec3 position = a_position;
+  vec3 normal = a_normal;
+  skin(position, normal);
+  vec4 world = mindful_ObjectToWorld * vec4(position, 1.0);
   v_worldPos = world.xyz;
   // Normals go through the inverse transpose so non-uniform scale keeps them perpendicular.
-  v_worldNormal = (vec4(a_normal, 0.0) * mindful_WorldToObject).xyz;
+  v_worldNormal = (vec4(normal, 0.0) * mindful_WorldToObject).xyz;
   v_uv = a_uv;
   v_color = a_color;
   gl_Position = mindful_MatrixVP * world;
@@ -249,11 +249,19 @@ void main() { o_color = vec4(0.0); }
 )";
 
 GlShaderSource surface(std::string_view name, std::string_view body) {
-  return {name, {kVertexStandard, {}}, {kFragmentCommon, body, {}}, false, false};
+  return {name,
+          {glSkinningVertexPrelude(), kVertexStandard},
+          {kFragmentCommon, body, {}},
+          false,
+          false};
 }
 
 GlShaderSource portal(std::string_view name, std::string_view body) {
-  return {name, {kVertexStandard, {}}, {kFragmentCommon, kFragmentPortal, body}, false, false};
+  return {name,
+          {glSkinningVertexPrelude(), kVertexStandard},
+          {kFragmentCommon, kFragmentPortal, body},
+          false,
+          false};
 }
 
 }  // namespace
