@@ -58,6 +58,7 @@ bool Component::receiveMessage(std::string_view name, const MessageArg& arg) {
 void Component::update() { wants_ &= static_cast<std::uint8_t>(~kWantsUpdate); }
 void Component::lateUpdate() { wants_ &= static_cast<std::uint8_t>(~kWantsLateUpdate); }
 void Component::fixedUpdate() { wants_ &= static_cast<std::uint8_t>(~kWantsFixedUpdate); }
+void Component::onAnimatorIK(int) { wants_ &= static_cast<std::uint8_t>(~kWantsAnimatorIK); }
 void Component::onRenderImage(RenderTexture*, RenderTexture*) {
   wants_ &= static_cast<std::uint8_t>(~kWantsRenderImage);
 }

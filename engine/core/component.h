@@ -79,11 +79,14 @@ class Component : public Object {
   virtual void onTriggerStay(Collider& /*other*/) {}
   virtual void onTriggerExit(Collider& /*other*/) {}
   // Called by the animation and render layers.
-  virtual void onAnimatorIK(int /*layerIndex*/) {}
+  virtual void onAnimatorIK(int layerIndex);
   virtual void onRenderImage(RenderTexture* /*source*/, RenderTexture* /*destination*/);
   virtual void onGUI();
+  bool wantsAnimatorIK() const { return (wants_ & kWantsAnimatorIK) != 0; }
   bool wantsRenderImage() const { return (wants_ & kWantsRenderImage) != 0; }
   bool wantsGUI() const { return (wants_ & kWantsGUI) != 0; }
+  // The first-frame callback has run.
+  bool started() const { return started_; }
 
  protected:
   virtual void onTransformParentChanged() {}
@@ -97,7 +100,8 @@ class Component : public Object {
     kWantsFixedUpdate = 4,
     kWantsRenderImage = 8,
     kWantsGUI = 16,
-    kWantsAll = 31,
+    kWantsAnimatorIK = 32,
+    kWantsAll = 63,
   };
   using Cloner = Component* (*)(const Component&);
   struct MessageHandler {

@@ -318,9 +318,10 @@ void World::step(float dt) {
   sequences_.resumeDue();
   mainThread_.drain();
 
-  // 6. Inverse-kinematics pass and late callbacks.
-  for (System* s : systems_) s->animate();
+  // 6. Late callbacks, then animation: clips and the inverse-kinematics pass see where the late
+  // callbacks left the rigs.
   runList(lateList_, Component::kWantsLateUpdate, [](Component& c) { c.lateUpdate(); });
+  for (System* s : systems_) s->animate();
 
   // 7. Rendering and the GUI pass.
   for (System* s : systems_) s->render();

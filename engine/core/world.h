@@ -4,8 +4,8 @@
 //
 // One frame, in order: physics steps (physics-step callbacks, then each system's fixed step);
 // input; first-frame callbacks; per-frame callbacks; sequences and main-thread continuations;
-// inverse-kinematics pass and late per-frame callbacks; rendering and the GUI pass; end of
-// frame (deferred destroys, then a requested scene load).
+// late per-frame callbacks, then animation (clips and the inverse-kinematics pass); rendering and
+// the GUI pass; end of frame (deferred destroys, then a requested scene load).
 #pragma once
 
 #include <memory>
@@ -37,7 +37,7 @@ class System {
   virtual int order() const { return 0; }
   virtual void fixedStep(float /*dt*/) {}  // after the physics-step callbacks of one step
   virtual void sampleInput() {}
-  virtual void animate() {}  // the inverse-kinematics pass, before the late callbacks
+  virtual void animate() {}  // clips and the inverse-kinematics pass, after the late callbacks
   virtual void render() {}
   virtual void endOfFrame() {}  // before deferred destroys
 };
