@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/native/speech_audio.h"
+#include "tests/support/speech_audio.h"
 
 // The decoder library's grammar parser loses its tokens on a syntax error; that leak is theirs.
 // It is built without frame pointers, so only the slow unwinder sees the parser frames.

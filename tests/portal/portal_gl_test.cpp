@@ -3,7 +3,7 @@
 #include "portal/portal.h"
 #include "portal/portal_renderer.h"
 #include "portal/portal_surface.h"
-#include "tests/engine/render/gl/gl_test_support.h"
+#include "tests/support/gl_context.h"
 
 namespace Quendal::Luminarch::test {
 namespace {
@@ -15,7 +15,7 @@ constexpr int kHiddenLayer = 12;
 
 // A camera 3 m in front of portal A looks through it; A's partner B stands 100 m away with a red
 // wall 5 m in front of it and a green card between B and the place the portal camera lands.
-class PortalPairGl : public engine::test::GlSceneTest {
+class PortalPairGl : public test_support::GlSceneTest {
  protected:
   void SetUp() override {
     GlSceneTest::SetUp();
@@ -68,13 +68,13 @@ class PortalPairGl : public engine::test::GlSceneTest {
 };
 
 TEST_F(PortalPairGl, TheCameraSeesWhatStandsInFrontOfThePartnerWhereThePortalIs) {
-  for (int i = 0; i < 3; ++i) world.step(engine::test::kFrame);
+  for (int i = 0; i < 3; ++i) world.step(test_support::kFrame);
   const engine::Image image = display();
   // The middle of the view is the portal: the red wall beyond B, the green card clipped away.
-  EXPECT_TRUE(engine::test::pixelIs(image, engine::test::kSize / 2, engine::test::kSize / 2,
+  EXPECT_TRUE(test_support::pixelIs(image, test_support::kSize / 2, test_support::kSize / 2,
                                     {1, 0, 0, 1}, 8));
   // Outside the 2 m portal (the view is 3.5 m high there) the camera sees its own black background.
-  EXPECT_TRUE(engine::test::pixelIs(image, 2, 2, {0, 0, 0, 1}, 8));
+  EXPECT_TRUE(test_support::pixelIs(image, 2, 2, {0, 0, 0, 1}, 8));
   EXPECT_TRUE(a->PortalSurface->_currentTexLeft);
 }
 
@@ -83,7 +83,7 @@ TEST_F(PortalPairGl, OutOfRangeNothingIsRenderedAndNoTextureAllocated) {
   a->PortalSurface->maxRenderingDistance = 0;
   int passes = 0;
   renderer->onStartRendering.addListener([&] { ++passes; });
-  for (int i = 0; i < 3; ++i) world.step(engine::test::kFrame);
+  for (int i = 0; i < 3; ++i) world.step(test_support::kFrame);
   EXPECT_EQ(passes, 0);
   EXPECT_TRUE(renderer->_pooledTextures.empty());
   EXPECT_EQ(world.service<engine::RenderTexturePool>().size(), 0u);

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <random>
 
-#include "tests/native/speech_audio.h"
-#include "tests/native/wav_reader.h"
+#include "tests/support/speech_audio.h"
+#include "tests/support/wav_reader.h"
 
 namespace voice::test {
 

@@ -4,20 +4,20 @@
 #include "engine/math/plane.h"
 #include "engine/math/ray.h"
 #include "engine/math/rect.h"
-#include "math_test_support.h"
+#include "tests/support/math_matchers.h"
 
 namespace engine {
 namespace {
 
-using testing_support::near;
+using test_support::near;
 
 TEST(PlaneConstruction, ThreePointsFollowWinding) {
   const Vector3 a{0, 2, 0}, b{0, 2, 1}, c{1, 2, 0};
   const Plane p{a, b, c};
-  EXPECT_TRUE(near(p.normal, Vector3::up()));
+  EXPECT_TRUE(near(p.normal, Vector3::up(), 1e-5f));
   EXPECT_FLOAT_EQ(p.distance, -2.0f);
   const Plane reversed{a, c, b};
-  EXPECT_TRUE(near(reversed.normal, Vector3::down()));
+  EXPECT_TRUE(near(reversed.normal, Vector3::down(), 1e-5f));
   EXPECT_FLOAT_EQ(reversed.distance, 2.0f);
 
   const Plane tilted{{0, 0, 0}, {1, 0, 0}, {0, 1, 1}};
@@ -47,7 +47,7 @@ TEST(PlaneQueries, SignedDistanceSidesAndClosestPoint) {
   for (const auto& c : cases) {
     EXPECT_FLOAT_EQ(p.getDistanceToPoint(c.point), c.distance);
     EXPECT_EQ(p.getSide(c.point), c.positive);
-    EXPECT_TRUE(near(p.closestPointOnPlane(c.point), {c.point.x, 2, c.point.z}));
+    EXPECT_TRUE(near(p.closestPointOnPlane(c.point), {c.point.x, 2, c.point.z}, 1e-5f));
   }
   EXPECT_TRUE(p.sameSide({0, 3, 0}, {7, 10, -1}));
   EXPECT_FALSE(p.sameSide({0, 3, 0}, {0, 1, 0}));

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "math_test_support.h"
+#include "tests/support/math_matchers.h"
 
 namespace engine {
 namespace {
 
-using testing_support::near;
-using testing_support::sameRotation;
+using test_support::near;
+using test_support::sameRotation;
 
 ::testing::AssertionResult nearMatrix(const Matrix4x4& a, const Matrix4x4& b, float tol) {
   for (int r = 0; r < 4; ++r) {
@@ -190,9 +190,9 @@ TEST(Matrix4x4Projection, MultiplyPointDividesButPoint3x4DoesNot) {
 
 TEST(Matrix4x4Projection, OrthoMapsBoxToClipCube) {
   const Matrix4x4 o = Matrix4x4::ortho(-4, 8, -3, 3, 1, 21);
-  EXPECT_TRUE(near(o.multiplyPoint({-4, -3, -1}), {-1, -1, -1}));
-  EXPECT_TRUE(near(o.multiplyPoint({8, 3, -21}), {1, 1, 1}));
-  EXPECT_TRUE(near(o.multiplyPoint({2, 0, -11}), {0, 0, 0}));
+  EXPECT_TRUE(near(o.multiplyPoint({-4, -3, -1}), {-1, -1, -1}, 1e-5f));
+  EXPECT_TRUE(near(o.multiplyPoint({8, 3, -21}), {1, 1, 1}, 1e-5f));
+  EXPECT_TRUE(near(o.multiplyPoint({2, 0, -11}), {0, 0, 0}, 1e-5f));
   EXPECT_EQ(o.getRow(3), (Vector4{0, 0, 0, 1}));
 }
 
@@ -200,15 +200,15 @@ TEST(Matrix4x4Product, AppliesRightOperandFirst) {
   const Matrix4x4 t = Matrix4x4::translate({10, 0, 0});
   const Matrix4x4 r = Matrix4x4::rotate(Quaternion::angleAxis(90, Vector3::up()));
   // Rotate forward to right, then move: (11, 0, 0). The other order: (0, 0, -10) + right.
-  EXPECT_TRUE(near((t * r).multiplyPoint(Vector3::forward()), {11, 0, 0}));
-  EXPECT_TRUE(near((r * t).multiplyPoint(Vector3::forward()), {1, 0, -10}));
-  EXPECT_TRUE(near(t.multiplyVector(Vector3::forward()), Vector3::forward()));
+  EXPECT_TRUE(near((t * r).multiplyPoint(Vector3::forward()), {11, 0, 0}, 1e-5f));
+  EXPECT_TRUE(near((r * t).multiplyPoint(Vector3::forward()), {1, 0, -10}, 1e-5f));
+  EXPECT_TRUE(near(t.multiplyVector(Vector3::forward()), Vector3::forward(), 1e-5f));
 }
 
 TEST(Matrix4x4LookAt, PointsForwardAtTarget) {
   const Vector3 from{1, 2, 3}, to{4, 2, 7};
   const Matrix4x4 m = Matrix4x4::lookAt(from, to, Vector3::up());
-  EXPECT_TRUE(near(m.multiplyPoint3x4(Vector3::zero()), from));
+  EXPECT_TRUE(near(m.multiplyPoint3x4(Vector3::zero()), from, 1e-5f));
   EXPECT_TRUE(near(m.multiplyPoint3x4({0, 0, 5}), to, 1e-4f));
   EXPECT_TRUE(near(m.multiplyVector(Vector3::up()), Vector3::up(), 1e-5f));
 }

@@ -5,11 +5,16 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/skybox.h"
-#include "gl_test_support.h"
+#include "tests/support/gl_context.h"
 #include "xr/runtime.h"
 
 namespace engine::test {
 namespace {
+
+using test_support::GlSceneTest;
+using test_support::kFrame;
+using test_support::kSize;
+using test_support::pixelIs;
 
 // A camera 2 m in front of the origin looking at it; a unit quad at the origin covers the
 // middle of the 64 x 64 screen, about pixels 18..46 on both axes.

@@ -1,4 +1,4 @@
-#include "tests/native/speech_audio.h"
+#include "tests/support/speech_audio.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "native/speech_recognizer/speech_recognizer.h"
-#include "tests/native/wav_reader.h"
+#include "tests/support/wav_reader.h"
 
 extern char** environ;
 
