@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/support/math_matchers.h"
 
 namespace engine {
@@ -9,18 +11,6 @@ namespace {
 
 using test_support::near;
 using test_support::sameRotation;
-
-::testing::AssertionResult nearMatrix(const Matrix4x4& a, const Matrix4x4& b, float tol) {
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) {
-      if (std::fabs(a(r, c) - b(r, c)) > tol) {
-        return ::testing::AssertionFailure()
-               << "element (" << r << ", " << c << "): " << a(r, c) << " vs " << b(r, c);
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
 
 TEST(Matrix4x4Layout, RowColumnAccessOverColumnMajorStorage) {
   const Matrix4x4 t = Matrix4x4::translate({1, 2, 3});
@@ -59,8 +49,7 @@ TEST(Matrix4x4Trs, ScalesThenRotatesThenTranslates) {
   const Quaternion r = Quaternion::euler(30, 45, 60);
   const Vector3 s{2, 3, 0.5f};
   const Matrix4x4 m = Matrix4x4::trs(p, r, s);
-  EXPECT_TRUE(
-      nearMatrix(m, Matrix4x4::translate(p) * Matrix4x4::rotate(r) * Matrix4x4::scale(s), 1e-5f));
+  EXPECT_TRUE(near(m, Matrix4x4::translate(p) * Matrix4x4::rotate(r) * Matrix4x4::scale(s), 1e-5f));
   for (const Vector3 v : {Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{-3, 2, 7}}) {
     const Vector3 expected = p + r * Vector3::scale(s, v);
     EXPECT_TRUE(near(m.multiplyPoint3x4(v), expected, 1e-4f));
@@ -88,7 +77,7 @@ TEST(Matrix4x4Trs, DecomposesIntoScaleAndRotation) {
     const Matrix4x4 m = Matrix4x4::trs({4, 5, 6}, c.r, c.s);
     EXPECT_TRUE(near(m.lossyScale(), c.s, 1e-4f));
     EXPECT_TRUE(sameRotation(m.rotation(), c.r, 1e-2f));
-    EXPECT_TRUE(nearMatrix(Matrix4x4::trs({4, 5, 6}, m.rotation(), m.lossyScale()), m, 1e-4f));
+    EXPECT_TRUE(near(Matrix4x4::trs({4, 5, 6}, m.rotation(), m.lossyScale()), m, 1e-4f));
   }
 }
 
@@ -129,8 +118,8 @@ TEST(Matrix4x4Inverse, UndoesProjections) {
   };
   for (const Matrix4x4& m : cases) {
     const Matrix4x4 inv = m.inverse();
-    EXPECT_TRUE(nearMatrix(inv * m, Matrix4x4::identity(), 1e-5f));
-    EXPECT_TRUE(nearMatrix(m * inv, Matrix4x4::identity(), 1e-5f));
+    EXPECT_TRUE(near(inv * m, Matrix4x4::identity(), 1e-5f));
+    EXPECT_TRUE(near(m * inv, Matrix4x4::identity(), 1e-5f));
     EXPECT_NEAR(inv.determinant() * m.determinant(), 1.0f, 1e-4f);
   }
   // A clip-space point maps back to the view-space point it came from.
@@ -166,7 +155,7 @@ TEST(Matrix4x4Projection, PerspectiveValues) {
   expected(2, 2) = -11.0f / 9.0f;
   expected(2, 3) = -20.0f / 9.0f;
   expected(3, 2) = -1.0f;
-  EXPECT_TRUE(nearMatrix(p, expected, 1e-6f));
+  EXPECT_TRUE(near(p, expected, 1e-6f));
   EXPECT_EQ(p.getRow(3), (Vector4{0, 0, -1, 0}));
 
   // Near and far planes map to clip depth -1 and 1; the frustum edge maps to x = 1.
