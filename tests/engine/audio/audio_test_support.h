@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/frame_stepper.h"
+
 namespace engine::test {
 
-inline constexpr float kFrame = 1.0f / 72.0f;
+using test_support::kFrame;
 
 // PCM WAV, 8-bit (unsigned) or 16-bit, from interleaved samples in −1..1.
 void writeWav(const std::filesystem::path& path, int channels, int rate, int bits,
