@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "physics_fixture.h"
+#include "tests/engine/physics/physics_fixture.h"
 
 namespace engine::test {
 namespace {
