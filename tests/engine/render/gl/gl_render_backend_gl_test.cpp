@@ -6,7 +6,7 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/skybox.h"
 #include "tests/support/gl_context.h"
-#include "xr/runtime.h"
+#include "tests/support/headset.h"
 
 namespace engine::test {
 namespace {
@@ -296,9 +296,7 @@ class GlStereoTest : public GlSceneTest {
  protected:
   void SetUp() override {
     GlSceneTest::SetUp();
-    auto& manager = world.service<xr::Runtime>().generalSettings()->manager();
-    manager.initializeLoaderSync();
-    manager.startSubsystems();
+    test_support::startHeadset(world);
     Camera& camera = addCamera("Head", {0, 0, -2});
     camera.sceneObject().setTag("MainCamera");
     portal = &material("Luminarch/Portals/PortalSurface");

@@ -1,3 +1,5 @@
+#include "engine/render/render_pipeline.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include "engine/render/camera.h"
 #include "engine/render/camera_pipeline_settings.h"
 #include "engine/render/null_render_backend.h"
-#include "engine/render/render_pipeline.h"
 #include "engine/render/render_texture_pool.h"
 #include "engine/render/texture.h"
 #include "render_test_support.h"
@@ -209,7 +210,7 @@ TEST_F(PipelineTest, ImageEffectsRunAfterAllCamerasOnTheirCamerasOutput) {
   EXPECT_EQ(pool.inUseCount(), 0u);
 
   const std::size_t pooled = pool.size();
-  for (int i = 0; i < 5; ++i) world.step(kFrame);
+  test_support::stepFrames(world, 5);
   EXPECT_EQ(pool.size(), pooled);  // the buffers are reused frame after frame
 
   effect.setEnabled(false);

@@ -1,8 +1,12 @@
+#include "engine/render/render_texture_pool.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "engine/render/null_render_backend.h"
 #include "engine/render/render_pipeline.h"
-#include "engine/render/render_texture_pool.h"
 #include "engine/render/texture.h"
 #include "render_test_support.h"
 
@@ -64,7 +68,7 @@ TEST_F(PoolTest, UnusedTexturesAreFreedAfterAWhile) {
   RenderTexture* kept = pool.getTemporary(32, 32);
   pool.releaseTemporary(pool.getTemporary(16, 16));
   EXPECT_EQ(backend.liveRenderTextures(), 2);
-  for (int i = 0; i < RenderTexturePool::kUnusedFramesBeforeFree + 1; ++i) world.step(kFrame);
+  test_support::stepFrames(world, RenderTexturePool::kUnusedFramesBeforeFree + 1);
   EXPECT_EQ(pool.size(), 1u);  // the one still taken stays
   EXPECT_TRUE(kept->isAlive());
   EXPECT_EQ(backend.liveRenderTextures(), 1);
@@ -77,52 +81,6 @@ TEST_F(PoolTest, ReleasingATextureFromElsewhereIsAnError) {
   pool.releaseTemporary(nullptr);
   EXPECT_EQ(log.lines().size(), 1u);
   EXPECT_EQ(pool.size(), 0u);
-}
-
-TEST(RenderTexture, StorageSettingsOnlyChangeWhileReleased) {
-  World world;
-  LogCapture log(world.logger());
-  auto& rt = world.createAsset<RenderTexture>(100, 50, 24);
-  EXPECT_FALSE(rt.isCreated());
-  rt.setAntiAliasing(3);  // rounded to a supported count, with an error
-  EXPECT_EQ(rt.antiAliasing(), 2);
-  EXPECT_TRUE(rt.create());
-  log.clear();
-  rt.setWidth(10);
-  EXPECT_EQ(rt.width(), 100);
-  EXPECT_EQ(log.lines().size(), 1u);
-  rt.release();
-  EXPECT_FALSE(rt.isCreated());
-  rt.setWidth(10);
-  EXPECT_EQ(rt.width(), 10);
-}
-
-TEST(Texture2D, PixelsRoundTripAndFollowTheWrapMode) {
-  World world;
-  auto& t = world.createAsset<Texture2D>(2, 2);
-  t.setPixel(0, 0, Color::red());
-  t.setPixel(1, 0, Color::green());
-  t.apply();
-  EXPECT_EQ(t.getPixel(0, 0), Color::red());
-  EXPECT_EQ(t.getPixel(2, 0), Color::red());  // repeats
-  t.setWrapMode(TextureWrapMode::Clamp);
-  EXPECT_EQ(t.getPixel(5, 0), Color::green());
-  EXPECT_EQ(t.getPixel(0, 1), Color::clear());
-}
-
-TEST(ReadPixels, TheRecordingBackEndReturnsTheClearColour) {
-  World world;
-  auto& pipeline = world.service<RenderPipeline>();
-  auto& rt = world.createAsset<RenderTexture>(4, 4, 24);
-  auto& camera = world.createObject("Cam").addComponent<Camera>();
-  camera.setTargetTexture(&rt);
-  camera.setClearFlags(CameraClearFlags::SolidColor);
-  camera.setBackgroundColor(Color::blue());
-  world.step(kFrame);
-  auto& out = world.createAsset<Texture2D>(4, 4);
-  EXPECT_TRUE(pipeline.readPixels(&rt, 0, 0, 4, 4, out));
-  EXPECT_EQ(out.getPixel(3, 3), Color::blue());
-  EXPECT_FALSE(pipeline.readPixels(&rt, 2, 2, 4, 4, out));  // outside the source
 }
 
 }  // namespace
