@@ -1,155 +1,24 @@
-#include "native/speech_recognizer/speech_recognizer.h"
+// The recognizer, through the C interface: model set-up, words, grammars, the keyword search and
+// what it hears in synthesized speech.
+#include "native/speech_recognizer/recognizer.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/support/speech_audio.h"
+#include "tests/native/speech_recognizer/recognizer_fixture.h"
 
 // The decoder library's grammar parser loses its tokens on a syntax error; that leak is theirs.
 // It is built without frame pointers, so only the slow unwinder sees the parser frames.
 extern "C" const char* __lsan_default_suppressions() { return "leak:yyparse\nleak:yylex\n"; }
 extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
 
+namespace speech_recognizer_test {
 namespace {
-
-using speech_audio::AudioStream;
-using speech_audio::SpeechSynth;
-
-constexpr const char* kModelDir = SPEECH_MODEL_DIR;
-
-struct Pronunciation {
-  const char* word;
-  const char* phones;
-};
-
-constexpr Pronunciation kDictionary[] = {
-    {"lamb", "L AE M"},      {"plum", "P L AH M"},
-    {"long", "L AO NG"},     {"van", "V AE N"},
-    {"rom", "R AA M"},       {"drum", "D R AH M"},
-    {"run", "R AH N"},       {"yam", "Y AE M"},
-    {"yum", "Y AH M"},       {"bom", "B AA M"},
-    {"hum", "HH AH M"},      {"home", "HH OW M"},
-    {"bomb", "B AA M"},      {"on", "AA N"},
-    {"hello", "HH AH L OW"}, {"computer", "K AH M P Y UW T ER"},
-};
-
-constexpr const char* kCommandGrammar =
-    "#JSGF V1.0;\n"
-    "grammar commands;\n"
-    "public <command> = lamb | plum | long | van | rom | drum | run | yam | yum | bom | hum | home "
-    "| bomb | "
-    "on;\n";
-
-constexpr const char* kKeyword = "hello computer";
-constexpr double kListeningThreshold = 1e-20;
-
-// Mixes big, small and odd sizes so samples are split across calls.
-constexpr int32_t kChunkBytes[] = {5000, 1600, 37, 3201, 2, 999, 640};
-
-std::string jsgf(const std::string& rule) {
-  return "#JSGF V1.0;\ngrammar test;\npublic <top> = " + rule + ";\n";
-}
-
-class RecognizerTest : public ::testing::Test {
- protected:
-  void SetUp() override { handle_ = makeSR(); }
-  void TearDown() override { disposeSR(handle_); }
-
-  // The application's start-up order, up to (not including) the grammars.
-  void setUpModel(double threshold = kListeningThreshold, const char* baseGrammar = "main") {
-    printLog(handle_, 0);
-    setThreshold(handle_, threshold);
-    setVadThreshold(handle_, 3.0);
-    saveLogIntoFile(handle_, 0);
-    setVadThreshold(handle_, 4.0);
-    setBaseGrammar(handle_, baseGrammar);
-    ASSERT_EQ(runRecognizerSetup(handle_, kModelDir), 1);
-    for (const Pronunciation& entry : kDictionary) {
-      ASSERT_EQ(addWordIntoDictionary(handle_, entry.word, entry.phones), 1) << entry.word;
-    }
-  }
-
-  void setUpCommands() {
-    ASSERT_NO_FATAL_FAILURE(setUpModel());
-    ASSERT_EQ(addGrammarString(handle_, "main", kCommandGrammar), 1);
-  }
-
-  std::vector<uint8_t> spoken(const std::vector<std::string>& words) {
-    AudioStream stream;
-    stream.addSilence(600);
-    for (const std::string& word : words) {
-      std::optional<std::vector<int16_t>> samples = synth_.speak(word);
-      EXPECT_TRUE(samples) << "flite could not speak '" << word << "'";
-      if (samples) stream.addWord(*samples);
-      stream.addSilence(1000);
-    }
-    return stream.bytes();
-  }
-
-  std::vector<std::string> hear(const std::vector<std::string>& words, bool poll = true) {
-    return speech_audio::texts(speech_audio::feed(handle_, spoken(words), kChunkBytes, poll));
-  }
-
-  void* handle_ = nullptr;
-  SpeechSynth synth_;
-};
-
-using Results = std::vector<std::string>;
-
-TEST(SpeechRecognizerHandles, NullDisposedAndUnknownHandlesAreRefused) {
-  void* disposed = makeSR();
-  ASSERT_NE(disposed, nullptr);
-  disposeSR(disposed);
-  disposeSR(disposed);
-  void* neverIssued = reinterpret_cast<void*>(uintptr_t{0xdead0000});
-  const uint8_t pcm[4] = {1, 0, 2, 0};
-
-  for (void* handle : {static_cast<void*>(nullptr), disposed, neverIssued}) {
-    printLog(handle, 1);
-    saveLogIntoFile(handle, 1);
-    setThreshold(handle, 1e-20);
-    setVadThreshold(handle, 4.0);
-    setBaseGrammar(handle, "main");
-    setKeyword(handle, "lamb");
-    EXPECT_EQ(runRecognizerSetup(handle, kModelDir), 0);
-    EXPECT_EQ(addWordIntoDictionary(handle, "lamb", "L AE M"), 0);
-    EXPECT_EQ(addGrammarString(handle, "main", kCommandGrammar), 0);
-    EXPECT_EQ(startListeningMic(handle), 0);
-    EXPECT_EQ(readMicBuffer(handle, pcm, 4), 0);
-    EXPECT_EQ(getRecognitionResult(handle), nullptr);
-    EXPECT_EQ(changeGrammar(handle, "main"), 0);
-    EXPECT_EQ(setSearchKeyword(handle), 0);
-    disposeSR(handle);
-  }
-
-  // A fresh handle is a different one and works.
-  void* fresh = makeSR();
-  EXPECT_NE(fresh, disposed);
-  EXPECT_EQ(runRecognizerSetup(fresh, kModelDir), 1);
-  disposeSR(fresh);
-  EXPECT_EQ(addWordIntoDictionary(fresh, "lamb", "L AE M"), 0);
-}
-
-TEST_F(RecognizerTest, NullTextArgumentsAreRefused) {
-  ASSERT_NO_FATAL_FAILURE(setUpCommands());
-  setBaseGrammar(handle_, nullptr);
-  setKeyword(handle_, nullptr);
-  EXPECT_EQ(runRecognizerSetup(handle_, nullptr), 0);
-  EXPECT_EQ(addWordIntoDictionary(handle_, nullptr, "L AE M"), 0);
-  EXPECT_EQ(addWordIntoDictionary(handle_, "lamb", nullptr), 0);
-  EXPECT_EQ(addGrammarString(handle_, nullptr, kCommandGrammar), 0);
-  EXPECT_EQ(addGrammarString(handle_, "main", nullptr), 0);
-  EXPECT_EQ(changeGrammar(handle_, nullptr), 0);
-  EXPECT_EQ(readMicBuffer(handle_, nullptr, 10), 0);
-}
 
 TEST_F(RecognizerTest, NothingWorksBeforeTheModelIsLoaded) {
   EXPECT_EQ(addWordIntoDictionary(handle_, "lamb", "L AE M"), 0);
@@ -262,63 +131,6 @@ TEST_F(RecognizerTest, ListeningNeedsASearchAndSaneBuffers) {
   EXPECT_EQ(readMicBuffer(handle_, nullptr, 2), 0);
   EXPECT_EQ(readMicBuffer(handle_, pcm, 0), 1);
   EXPECT_EQ(readMicBuffer(handle_, pcm, 1), 1);
-}
-
-TEST_F(RecognizerTest, DecoderStaysQuietUnlessLogIsPrinted) {
-  ::testing::internal::CaptureStderr();
-  ASSERT_NO_FATAL_FAILURE(setUpCommands());
-  ASSERT_EQ(startListeningMic(handle_), 1);
-  EXPECT_EQ(hear({"lamb"}), Results{"lamb"});
-  ASSERT_EQ(addGrammarString(handle_, "broken", jsgf("zebra").c_str()), 0);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-
-  ::testing::internal::CaptureStderr();
-  printLog(handle_, 1);
-  ASSERT_EQ(runRecognizerSetup(handle_, kModelDir), 1);
-  printLog(handle_, 0);
-  const std::string printed = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(printed.find("[SpeechRecognizer] acoustic model loaded"), std::string::npos);
-  EXPECT_NE(printed.find("INFO:"), std::string::npos);  // the decoder's own lines
-}
-
-// Points the temp folder somewhere private for the lifetime of the object.
-class ScopedTempFolder {
- public:
-  explicit ScopedTempFolder(const std::filesystem::path& folder) {
-    if (const char* previous = std::getenv("TMPDIR")) previous_ = previous;
-    setenv("TMPDIR", folder.c_str(), 1);
-  }
-  ~ScopedTempFolder() {
-    if (previous_) {
-      setenv("TMPDIR", previous_->c_str(), 1);
-    } else {
-      unsetenv("TMPDIR");
-    }
-  }
-  ScopedTempFolder(const ScopedTempFolder&) = delete;
-  ScopedTempFolder& operator=(const ScopedTempFolder&) = delete;
-
- private:
-  std::optional<std::string> previous_;
-};
-
-TEST_F(RecognizerTest, SavedLogGoesToTheTempFolder) {
-  const ScopedTempFolder temp(synth_.folder());
-  ::testing::internal::CaptureStderr();
-  saveLogIntoFile(handle_, 1);
-  ASSERT_EQ(runRecognizerSetup(handle_, kModelDir), 1);
-  saveLogIntoFile(handle_, 0);
-  EXPECT_EQ(addWordIntoDictionary(handle_, "lamb", "L AE M"),
-            1);  // after switching off: not logged
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-
-  std::ifstream in(synth_.folder() / "SpeechRecognizer.log", std::ios::binary);
-  ASSERT_TRUE(in);
-  std::ostringstream read;
-  read << in.rdbuf();
-  const std::string content = read.str();
-  EXPECT_NE(content.find("[SpeechRecognizer] acoustic model loaded"), std::string::npos) << content;
-  EXPECT_EQ(content.find("lamb"), std::string::npos) << content;
 }
 
 class CommandWordTest : public RecognizerTest, public ::testing::WithParamInterface<const char*> {};
@@ -458,3 +270,4 @@ INSTANTIATE_TEST_SUITE_P(Thresholds, KeywordThresholdTest,
                          thresholdCaseName);
 
 }  // namespace
+}  // namespace speech_recognizer_test
