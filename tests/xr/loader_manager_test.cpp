@@ -1,6 +1,10 @@
+#include "xr/loader_manager.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/input/input_devices.h"
+#include "tests/support/frame_stepper.h"
+#include "tests/support/log_capture.h"
 #include "xr/runtime.h"
 #include "xr/sim/simulated_headset.h"
 
@@ -27,8 +31,7 @@ class FakeLoader : public Loader {
 
 class LoaderTest : public ::testing::Test {
  protected:
-  LoaderTest() { world.logger().removeStandardErrorSink(); }
-  engine::World world;
+  test_support::QuietWorld world;
   Runtime& runtime = world.service<Runtime>();
   LoaderManager& manager = runtime.generalSettings()->manager();
 };
@@ -96,8 +99,7 @@ TEST_F(LoaderTest, FailuresAreLoggedAndLeaveTheHeadsetDown) {
   EXPECT_EQ(manager.activeLoader(), nullptr);
   EXPECT_TRUE(log.contains("No headset loader could be initialised"));
 
-  engine::World other;
-  other.logger().removeStandardErrorSink();
+  test_support::QuietWorld other;
   engine::LogCapture otherLog(other.logger());
   FakeLoader wontStart(true, false, true);
   auto& otherManager = other.service<Runtime>().generalSettings()->manager();
@@ -137,7 +139,7 @@ class HeadsetStartup : public engine::Component {
 TEST_F(LoaderTest, StartupComponentRunsTheHeadsetWhileItIsEnabled) {
   auto& startup = world.createObject("XR").addComponent<HeadsetStartup>();
   EXPECT_FALSE(runtime.subsystemsRunning());
-  world.step(1.0f / 72);
+  world.step(test_support::kFrame);
   EXPECT_TRUE(runtime.subsystemsRunning());
   startup.setEnabled(false);
   EXPECT_FALSE(runtime.subsystemsRunning());

@@ -1,8 +1,13 @@
+#include "xr/runtime.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/render/camera.h"
 #include "engine/render/texture.h"
-#include "xr/runtime.h"
+#include "tests/support/frame_stepper.h"
+#include "tests/support/headset.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/math_matchers.h"
 
 namespace xr::test {
 namespace {
@@ -12,30 +17,16 @@ using engine::Matrix4x4;
 using engine::Quaternion;
 using engine::Vector3;
 
-bool nearMatrix(const Matrix4x4& a, const Matrix4x4& b) {
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) {
-      if (std::fabs(a(r, c) - b(r, c)) > 1e-4f) return false;
-    }
-  }
-  return true;
-}
+using test_support::near;
 
 class StereoTest : public ::testing::Test {
  protected:
   StereoTest() {
-    world.logger().removeStandardErrorSink();
     headObject.setTag("MainCamera");
     headObject.transform().setPosition({1, 1.6f, 0});
     headObject.transform().setRotation(Quaternion::euler(0, 90, 0));  // looking along +x
   }
-  void startHeadset() {
-    auto& manager = runtime.generalSettings()->manager();
-    manager.initializeLoaderSync();
-    manager.startSubsystems();
-  }
-
-  engine::World world;
+  test_support::QuietWorld world;
   Runtime& runtime = world.service<Runtime>();
   engine::SceneObject& headObject = world.createObject("Head");
   Camera& camera = headObject.addComponent<Camera>();
@@ -43,7 +34,7 @@ class StereoTest : public ::testing::Test {
 
 TEST_F(StereoTest, EyesSitHalfTheEyeDistanceEitherSideOfTheCamera) {
   EXPECT_FLOAT_EQ(runtime.eyeDistance(), 0.064f);
-  world.step(1.0f / 72);
+  world.step(test_support::kFrame);
   ASSERT_EQ(Camera::main(world), &camera);
   // Facing +x, the camera's right is -z.
   EXPECT_TRUE(approximatelyEqual(runtime.eyePosition(StereoEye::Left), {1, 1.6f, 0.032f}));
@@ -60,10 +51,9 @@ TEST_F(StereoTest, ViewAndProjectionPerEye) {
     // A point straight ahead of the camera is 2 m down -z, off to the side of each eye.
     const float side = eye == StereoEye::Left ? 0.032f : -0.032f;
     EXPECT_TRUE(approximatelyEqual(view.multiplyPoint(ahead), {side, 0, -2}, 1e-5f));
-    EXPECT_TRUE(nearMatrix(runtime.projectionMatrix(camera, eye), camera.projectionMatrix()));
+    EXPECT_TRUE(near(runtime.projectionMatrix(camera, eye), camera.projectionMatrix()));
   }
-  EXPECT_TRUE(
-      nearMatrix(runtime.viewMatrix(camera, StereoEye::Mono), camera.worldToCameraMatrix()));
+  EXPECT_TRUE(near(runtime.viewMatrix(camera, StereoEye::Mono), camera.worldToCameraMatrix()));
 }
 
 TEST_F(StereoTest, RunningHeadsetPushesEyeMatricesIntoDisplayCamerasOnly) {
@@ -74,27 +64,26 @@ TEST_F(StereoTest, RunningHeadsetPushesEyeMatricesIntoDisplayCamerasOnly) {
   Camera& disabled = offObject.addComponent<Camera>();
   disabled.setEnabled(false);
 
-  world.step(1.0f / 72);
+  world.step(test_support::kFrame);
   EXPECT_FALSE(camera.stereoEnabled());  // nothing runs yet
-  startHeadset();
-  world.step(1.0f / 72);
+  test_support::startHeadset(world);
+  world.step(test_support::kFrame);
   ASSERT_TRUE(camera.stereoEnabled());
   for (StereoEye eye : {StereoEye::Left, StereoEye::Right}) {
-    EXPECT_TRUE(nearMatrix(camera.stereoViewMatrix(eye), runtime.viewMatrix(camera, eye)));
-    EXPECT_TRUE(
-        nearMatrix(camera.stereoProjectionMatrix(eye), runtime.projectionMatrix(camera, eye)));
+    EXPECT_TRUE(near(camera.stereoViewMatrix(eye), runtime.viewMatrix(camera, eye)));
+    EXPECT_TRUE(near(camera.stereoProjectionMatrix(eye), runtime.projectionMatrix(camera, eye)));
   }
   EXPECT_FALSE(toTexture.stereoEnabled());
   EXPECT_FALSE(disabled.stereoEnabled());
 
   // The matrices follow the camera frame by frame.
   headObject.transform().setPosition({3, 1.6f, 0});
-  world.step(1.0f / 72);
-  EXPECT_TRUE(nearMatrix(camera.stereoViewMatrix(StereoEye::Left),
-                         runtime.viewMatrix(camera, StereoEye::Left)));
+  world.step(test_support::kFrame);
+  EXPECT_TRUE(
+      near(camera.stereoViewMatrix(StereoEye::Left), runtime.viewMatrix(camera, StereoEye::Left)));
 
   runtime.generalSettings()->manager().stopSubsystems();
-  world.step(1.0f / 72);
+  world.step(test_support::kFrame);
   EXPECT_FALSE(camera.stereoEnabled());
   EXPECT_FALSE(camera.hasStereoViewMatrix(StereoEye::Left));
 }
