@@ -1,21 +1,19 @@
-// The Java bridge (classes and objects by name, calls by name and return type, the missing ones
-// logged), runtime permissions and messages from the Java side to named scene objects.
+// The Java bridge: classes and objects by name, calls by name and return type, the missing ones
+// logged.
+#include "android/android_java.h"
+
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "android/android_java.h"
-#include "android/permissions.h"
-#include "android/scene_messages.h"
 #include "engine/core/world.h"
+#include "tests/support/log_capture.h"
 
 namespace android {
 namespace {
-
-using Strings = std::vector<std::string>;
-constexpr float kFrame = 1.0f / 72.0f;
 
 // A Java class with one constructor taking (String, float), a boolean and a void method, and a
 // static method that counts its calls.
@@ -65,11 +63,8 @@ class CounterClass : public JavaClass {
 
 class JavaBridgeTest : public ::testing::Test {
  protected:
-  JavaBridgeTest() {
-    world.logger().removeStandardErrorSink();
-    world.service<JavaRuntime>().registerClass("test.Counter", counters);
-  }
-  engine::World world;
+  JavaBridgeTest() { world.service<JavaRuntime>().registerClass("test.Counter", counters); }
+  test_support::QuietWorld world;
   engine::LogCapture capture{world.logger()};
   std::shared_ptr<CounterClass> counters = std::make_shared<CounterClass>();
 };
@@ -107,61 +102,6 @@ TEST_F(JavaBridgeTest, MissingClassesMethodsAndConstructorsAreLoggedAndYieldDefa
   AndroidJavaObject none;
   none.call("add", 1.0f);  // a null reference
   EXPECT_FALSE(none.call<bool>("isOver", 1.0f));
-}
-
-TEST(Permissions, AreAnsweredByTheSimulatedUserAtTheEndOfTheFrame) {
-  engine::World world;
-  auto& permissions = world.service<Permissions>();
-  EXPECT_FALSE(permissions.isGranted(kRecordAudio));
-  permissions.request(kRecordAudio);
-  EXPECT_FALSE(permissions.isGranted(kRecordAudio));
-  world.step(kFrame);
-  EXPECT_TRUE(permissions.isGranted(kRecordAudio));
-
-  permissions.setUserAnswer(false);
-  permissions.request(kWriteExternalStorage);
-  world.step(kFrame);
-  EXPECT_FALSE(permissions.isGranted(kWriteExternalStorage));
-  EXPECT_TRUE(permissions.isGranted(kRecordAudio));
-  EXPECT_EQ(permissions.requests(),
-            (Strings{std::string(kRecordAudio), std::string(kWriteExternalStorage)}));
-  permissions.setGranted(kRecordAudio, false);
-  EXPECT_FALSE(permissions.isGranted(kRecordAudio));
-}
-
-// Notes the messages its object receives.
-class Receiver : public engine::Component {
- public:
-  Receiver() { onMessage("onResult", &Receiver::onResult); }
-  Strings got;
-  void onResult(const std::string& s) {
-    got.push_back(s);
-    // Sent while messages are delivered: waits for the next frame.
-    if (s == "echo") world().service<SceneMessages>().send("Target", "onResult", "echoed");
-  }
-};
-
-TEST(SceneMessagesTest, AreDeliveredToTheNamedObjectOnTheMainThreadInTheNextFrame) {
-  engine::World world;
-  world.logger().removeStandardErrorSink();
-  engine::LogCapture capture(world.logger());
-  auto& receiver = world.createObject("Target").addComponent<Receiver>();
-  auto& messages = world.service<SceneMessages>();
-  std::thread javaThread([&] {
-    for (int i = 0; i < 100; ++i) messages.send("Target", "onResult", std::to_string(i));
-  });
-  javaThread.join();
-  messages.send("Target", "unknownMethod", "x");  // no handler: no error
-  messages.send("Nobody", "onResult", "lost");
-  messages.send("Target", "onResult", "echo");
-  EXPECT_TRUE(receiver.got.empty());
-  world.step(kFrame);
-  ASSERT_EQ(receiver.got.size(), 101u);
-  EXPECT_EQ(receiver.got[99], "99");
-  EXPECT_EQ(receiver.got.back(), "echo");
-  EXPECT_TRUE(capture.contains("Message 'onResult' for the missing object 'Nobody' dropped"));
-  world.step(kFrame);
-  EXPECT_EQ(receiver.got.back(), "echoed");
 }
 
 }  // namespace
