@@ -19,10 +19,13 @@
 #include "engine/render/texture.h"
 #include "portal/portal.h"
 #include "portal/portal_renderer.h"
-#include "tests/portal_experience/fixtures.h"
+#include "tests/portal/portal_test_support.h"
+#include "tests/support/headset.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/math_matchers.h"
 #include "xr/runtime.h"
 
-namespace portal_experience_test {
+namespace Quendal::Luminarch::test {
 namespace {
 
 using engine::Camera;
@@ -36,17 +39,15 @@ using engine::StereoEye;
 using engine::Vector2;
 using engine::Vector3;
 using engine::Vector4;
-using Quendal::Luminarch::PortalRenderer;
-using Quendal::Luminarch::PortalSurface;
+using test_support::nearEach;
 
 // A 1 m quad at the origin facing −z (its front), under a portal, and a camera 2 m in front of it
 // looking at it. A running headset with a display when asked for stereo.
 struct SurfaceScene {
   explicit SurfaceScene(bool stereo = false,
                         const std::string& shader = "Luminarch/Portals/PortalSurface") {
-    world.logger().removeStandardErrorSink();
-    if (stereo) runHeadset(world, headset);
-    portal.addComponent<Quendal::Luminarch::Portal>();
+    if (stereo) test_support::startHeadset(world, headset);
+    portal.addComponent<Portal>();
     surfaceObject.addComponent<engine::MeshFilter>().setSharedMesh(engine::createQuadMesh(world));
     source = &material(world, shader);
     surfaceObject.addComponent<engine::MeshRenderer>().setSharedMaterial(*source);
@@ -63,8 +64,8 @@ struct SurfaceScene {
     cameraObject.transform().setPositionAndRotation(at, rotation);
   }
 
-  StubLoader headset{true};  // outlives the world
-  engine::World world;
+  test_support::StubLoader headset{true};  // outlives the world
+  QuietWorld world;
   SceneObject& portal = world.createObject("Portal");
   SceneObject& surfaceObject = world.createObject("Surface", &portal.transform());
   SceneObject& cameraObject = world.createObject("Camera");
@@ -105,8 +106,7 @@ TEST(Surface, EnableWritesTheBlendColourAndReadsTheCurrentBlend) {
 }
 
 TEST(Surface, WithoutAPortalAboveItWarnsAndStillWorks) {
-  engine::World world;
-  world.logger().removeStandardErrorSink();
+  QuietWorld world;
   SceneObject& o = world.createObject("Lonely");
   o.addComponent<engine::MeshFilter>().setSharedMesh(engine::createQuadMesh(world));
   o.addComponent<engine::MeshRenderer>().setSharedMaterial(
@@ -124,7 +124,7 @@ TEST(Surface, WithoutAPortalAboveItWarnsAndStillWorks) {
 TEST_F(SurfaceTest, APlaneFollowsTheSurfaceEveryFrame) {
   surfaceObject.transform().setPositionAndRotation({1, 2, 3}, Quaternion::euler(0, 90, 0));
   world.step(kFrame);
-  EXPECT_TRUE(near(surface->plane().normal, {-1, 0, 0}));
+  EXPECT_TRUE(nearEach(surface->plane().normal, {-1, 0, 0}));
   EXPECT_NEAR(surface->plane().distance, 1, 1e-5f);
 }
 
@@ -321,12 +321,14 @@ TEST(SurfaceMaterial, EyeTransparencyAndPositionWritesCheckTheMaterial) {
 // Geometry
 
 TEST_F(SurfaceTest, TheClosestPointOnTheBoundsIsFlattenedOntoThePlane) {
-  EXPECT_TRUE(near(surface->ClosestPointOnBoundsFlattenedToPlane({2, 0.2f, -3}), {0.5f, 0.2f, 0}));
+  EXPECT_TRUE(
+      nearEach(surface->ClosestPointOnBoundsFlattenedToPlane({2, 0.2f, -3}), {0.5f, 0.2f, 0}));
   // Turned 45 degrees, the box around the quad has depth: the box point is moved onto the plane.
   surfaceObject.transform().setRotation(Quaternion::euler(0, 45, 0));
   world.step(kFrame);
   const float h = 0.5f * std::sqrt(0.5f);
-  EXPECT_TRUE(near(surface->ClosestPointOnBoundsFlattenedToPlane({2, 0, 0}), {h / 2, 0, -h / 2}));
+  EXPECT_TRUE(
+      nearEach(surface->ClosestPointOnBoundsFlattenedToPlane({2, 0, 0}), {h / 2, 0, -h / 2}));
 }
 
 TEST_F(SurfaceTest, PortalBoundsAreTheScaledCornersInOrder) {
@@ -343,7 +345,7 @@ TEST_F(SurfaceTest, PortalBoundsAreTheScaledCornersInOrder) {
   for (const Case& c : cases) {
     surfaceObject.transform().setPositionAndRotation({1, 2, 3}, c.rotation);
     const PortalSurface::Corners corners = surface->GetPortalBounds(camera, 0);
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(near(corners[i], c.corners[i])) << i;
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(nearEach(corners[i], c.corners[i])) << i;
   }
 }
 
@@ -362,7 +364,7 @@ TEST_F(SurfaceTest, AViewInsideTheSurfaceShrinksTheCornersToItPushedAwayFromTheC
   const Vector3 fitted[4] = {{-e, -e, 0}, {e, -e, 0}, {-e, e, 0}, {e, e, 0}};
   const Vector3 cam{0, 0, -1};
   for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_TRUE(near(result[i], fitted[i] + (fitted[i] - cam) * 0.025f)) << i;
+    EXPECT_TRUE(nearEach(result[i], fitted[i] + (fitted[i] - cam) * 0.025f)) << i;
   }
   // The same buffer on every call.
   EXPECT_EQ(&surface->ShrinkPointsToBounds(camera, 0, false), &result);
@@ -377,7 +379,7 @@ TEST_F(SurfaceTest, RaysPointingAwayFromThePlaneLandTwentyFiveTimesFartherFlatte
   const PortalSurface::Corners& result = surface->ShrinkPointsToBounds(camera, 0, false);
   const Vector3 fitted[4] = {{0.3f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.3f, 0.5f, 0}, {0.5f, 0.5f, 0}};
   for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_TRUE(near(result[i], fitted[i] + (fitted[i] - cam) * 0.025f, 2e-3f)) << i;
+    EXPECT_TRUE(nearEach(result[i], fitted[i] + (fitted[i] - cam) * 0.025f, 2e-3f)) << i;
   }
 }
 
@@ -397,7 +399,7 @@ TEST_F(SurfaceTest, RaysParallelToThePlaneLandTwentyFiveTimesFartherFlattened) {
   projection(3, 3) = 0;
   camera.setProjectionMatrix(projection);
   world.step(kFrame);
-  ASSERT_TRUE(near(surface->plane().normal, {0, -1, 0}, 0));
+  ASSERT_TRUE(nearEach(surface->plane().normal, {0, -1, 0}, 0));
 
   // All four corners, 25 times as far and flattened, fall on the line x = 0, z 0.3..50.3 of the
   // plane: in the surface's own frame the strip x 0.3..0.5 at y = 0, of no height.
@@ -405,7 +407,7 @@ TEST_F(SurfaceTest, RaysParallelToThePlaneLandTwentyFiveTimesFartherFlattened) {
   const Quaternion rotation = surfaceObject.transform().rotation();
   for (std::size_t i = 0; i < 4; ++i) {
     const Vector3 p = rotation * Vector3{i % 2 == 0 ? 0.3f : 0.5f, 0, 0};
-    EXPECT_TRUE(near(result[i], p + (p - cam) * 0.025f, 2e-3f)) << i;
+    EXPECT_TRUE(nearEach(result[i], p + (p - cam) * 0.025f, 2e-3f)) << i;
   }
 }
 
@@ -442,4 +444,4 @@ TEST(SurfaceRects, ARectangleSpansItsPoints) {
 }
 
 }  // namespace
-}  // namespace portal_experience_test
+}  // namespace Quendal::Luminarch::test

@@ -68,7 +68,7 @@ class PortalPairGl : public test_support::GlSceneTest {
 };
 
 TEST_F(PortalPairGl, TheCameraSeesWhatStandsInFrontOfThePartnerWhereThePortalIs) {
-  for (int i = 0; i < 3; ++i) world.step(test_support::kFrame);
+  test_support::stepFrames(world, 3);
   const engine::Image image = display();
   // The middle of the view is the portal: the red wall beyond B, the green card clipped away.
   EXPECT_TRUE(test_support::pixelIs(image, test_support::kSize / 2, test_support::kSize / 2,
@@ -83,7 +83,7 @@ TEST_F(PortalPairGl, OutOfRangeNothingIsRenderedAndNoTextureAllocated) {
   a->PortalSurface->maxRenderingDistance = 0;
   int passes = 0;
   renderer->onStartRendering.addListener([&] { ++passes; });
-  for (int i = 0; i < 3; ++i) world.step(test_support::kFrame);
+  test_support::stepFrames(world, 3);
   EXPECT_EQ(passes, 0);
   EXPECT_TRUE(renderer->_pooledTextures.empty());
   EXPECT_EQ(world.service<engine::RenderTexturePool>().size(), 0u);
