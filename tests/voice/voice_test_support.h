@@ -12,12 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/frame_stepper.h"
 #include "voice/i_parlomir.h"
 #include "voice/speech_recognizer_api.h"
 
 namespace voice::test {
 
-inline constexpr float kFrame = 1.0f / 72.0f;
+using test_support::kFrame;
 inline constexpr int kRate = 16000;
 
 class TempFolder {

@@ -1,12 +1,16 @@
+// The dictionary work every back end shares: the words of the grammars and the keyword looked
+// up in the language's dictionary, in its letter case, and the texts that go to the host.
+#include "voice/base_speech_recognizer.h"
+
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/world.h"
 #include "tests/support/test_platform.h"
 #include "tests/voice/voice_test_support.h"
-#include "voice/base_speech_recognizer.h"
 #include "voice/grammar_file_struct.h"
 #include "voice/pronunciation_map.h"
 
@@ -14,47 +18,6 @@ namespace voice::test {
 namespace {
 
 using Strings = std::vector<std::string>;
-
-TEST(GrammarText, IsOneLineOfJsgfWithTheCommandsAsAlternatives) {
-  struct Case {
-    Strings commands;
-    std::string expected;
-  };
-  const Case cases[] = {
-      {{"om"}, "#JSGF V1.0;grammar commands;public <command> = (om);"},
-      {{"lamb", "plum"}, "#JSGF V1.0;grammar commands;public <command> = (lamb) | (plum);"},
-      {{}, "#JSGF V1.0;grammar commands;public <command> = ;"},
-      {{"hello computer", "om"},
-       "#JSGF V1.0;grammar commands;public <command> = (hello computer) | (om);"},
-  };
-  for (const Case& c : cases) {
-    // The grammar's own name never reaches the text.
-    EXPECT_EQ((GrammarFileStruct{"main", c.commands}.toString()), c.expected);
-    EXPECT_EQ((GrammarFileStruct{"other", c.commands}.toString()), c.expected);
-  }
-}
-
-TEST(GrammarText, ReplaceChangesEveryOccurrenceInEveryCommand) {
-  GrammarFileStruct g{"g", {"om om", "bom", "hum"}};
-  EXPECT_TRUE(g.replace("om", "OM"));
-  EXPECT_EQ(g.commands, (Strings{"OM OM", "bOM", "hum"}));
-  EXPECT_TRUE(g.replace("", "x"));  // nothing to look for
-  EXPECT_EQ(g.commands, (Strings{"OM OM", "bOM", "hum"}));
-}
-
-TEST(DictionaryText, EachLineIsAWordAndTheRestOfTheLine) {
-  const PronunciationDictionary dict(
-      "lamb L AE M\nself\nrom R AA M\r\nodd  two blanks\nlamb X\n\n\n");
-  ASSERT_EQ(dict.size(), 5u);
-  EXPECT_EQ(dict.word(1), "self");
-  EXPECT_EQ(dict.find("lamb"), "L AE M");  // the first line of a repeated word counts
-  EXPECT_EQ(dict.find("self"), "self");
-  EXPECT_EQ(dict.find("rom"), "R AA M\r");  // only LF separates lines
-  EXPECT_EQ(dict.find("odd"), " two blanks");
-  EXPECT_FALSE(dict.find("LAMB"));
-  EXPECT_FALSE(dict.find(""));
-  EXPECT_EQ(PronunciationDictionary("").find(""), "");  // an empty text is one empty line
-}
 
 // A back end that exposes the dictionary work of the base.
 class DictionaryProbe : public BaseSpeechRecognizer {

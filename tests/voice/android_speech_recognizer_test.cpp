@@ -1,3 +1,5 @@
+#include "voice/android_speech_recognizer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,9 +11,9 @@
 #include "android/scene_messages.h"
 #include "engine/core/world.h"
 #include "engine/render/text.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_platform.h"
 #include "tests/voice/voice_test_support.h"
-#include "voice/android_speech_recognizer.h"
 #include "voice/log.h"
 #include "voice/parlomir.h"
 
@@ -83,7 +85,6 @@ class RecordingBridgeClass : public android::JavaClass {
 class AndroidRecognizerTest : public ::testing::Test {
  protected:
   AndroidRecognizerTest() {
-    world.logger().removeStandardErrorSink();
     world.application().setPlatform(engine::RuntimePlatform::Android);
     auto& permissions = world.service<android::Permissions>();
     permissions.setGranted(android::kRecordAudio, true);
@@ -114,7 +115,7 @@ class AndroidRecognizerTest : public ::testing::Test {
   Strings journal;
   std::vector<bool> inits;
   Strings delivered;
-  engine::World world{test_support::testPlatform()};
+  test_support::QuietWorld world{test_support::testPlatform()};
   std::shared_ptr<RecordingBridgeClass> bridgeClass =
       std::make_shared<RecordingBridgeClass>(journal);
   Log* log = nullptr;

@@ -1,3 +1,5 @@
+#include "voice/desktop_speech_recognizer.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,9 +8,9 @@
 
 #include "engine/audio/microphone.h"
 #include "engine/core/world.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_platform.h"
 #include "tests/voice/voice_test_support.h"
-#include "voice/desktop_speech_recognizer.h"
 #include "voice/parlomir.h"
 
 namespace voice::test {
@@ -40,8 +42,6 @@ TEST(PcmConversion, ScalesRoundsHalfToEvenAndWritesLowByteFirst) {
 // A back end over the recording library stand-in, with a file microphone playing `samples`.
 class DesktopTest : public ::testing::Test {
  protected:
-  DesktopTest() { world.logger().removeStandardErrorSink(); }
-
   void useMicrophone(const std::vector<std::int16_t>& samples) {
     writeWav(folder / "mic.wav", samples);
     ASSERT_TRUE(
@@ -65,7 +65,7 @@ class DesktopTest : public ::testing::Test {
   }
 
   TempFolder folder;
-  engine::World world{test_support::testPlatform()};
+  test_support::QuietWorld world{test_support::testPlatform()};
   std::shared_ptr<RecordingApi> api = std::make_shared<RecordingApi>();
   RecordingHost host;
   std::vector<GrammarFileStruct> grammars{{"chakra", {"lamb", "plum"}}};
