@@ -1,4 +1,6 @@
-// The chakra marker's brightness and the energy orb's particles, meshes, decay and placement.
+// The energy orb's particles, meshes, decay and placement.
+#include "portal_experience/orb_controller.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,8 +10,6 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/render/visual_effect.h"
-#include "portal_experience/chakra_control.h"
-#include "portal_experience/orb_controller.h"
 #include "tests/portal_experience/fixtures.h"
 
 namespace portal_experience_test {
@@ -21,56 +21,7 @@ using engine::ParticleSystem;
 using engine::ParticleSystemRenderer;
 using engine::SceneObject;
 using engine::Vector3;
-using portal_experience_test::near;
-
-::testing::AssertionResult near(const Color& actual, const Color& expected, float tol = 1e-5f) {
-  if (std::abs(actual.r - expected.r) <= tol && std::abs(actual.g - expected.g) <= tol &&
-      std::abs(actual.b - expected.b) <= tol && std::abs(actual.a - expected.a) <= tol) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure()
-         << "got (" << actual.r << ", " << actual.g << ", " << actual.b << ", " << actual.a
-         << "), expected (" << expected.r << ", " << expected.g << ", " << expected.b << ", "
-         << expected.a << ")";
-}
-
-// A marker with particle renderers on itself, on an active child and on an inactive one.
-struct MarkerScene {
-  MarkerScene() {
-    for (SceneObject* o : {&marker, &child, &hidden}) {
-      o->addComponent<ParticleSystem>();
-      o->addComponent<ParticleSystemRenderer>().setSharedMaterial(shared);
-    }
-    hidden.setActive(false);
-  }
-  engine::World world;
-  Material& shared = material(world, "Mindful/Particles");
-  SceneObject& marker = world.createObject("Marker");
-  SceneObject& child = world.createObject("Glow", &marker.transform());
-  SceneObject& hidden = world.createObject("Hidden", &marker.transform());
-  ChakraControl& chakra = marker.addComponent<ChakraControl>();
-};
-
-TEST(ChakraControl, ShowsAlphaClampedOnEveryActiveRenderersOwnMaterial) {
-  struct Case {
-    float alpha, shown;
-  };
-  const Case cases[] = {{1.3f, 1}, {-0.2f, 0}, {0.4f, 0.4f}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.alpha);
-    MarkerScene scene;
-    scene.chakra.alpha = c.alpha;
-    scene.world.step(kFrame);
-    const Color expected{c.shown, c.shown, c.shown, c.shown};
-    EXPECT_TRUE(
-        near(scene.marker.getComponent<ParticleSystemRenderer>()->material()->color(), expected));
-    EXPECT_TRUE(
-        near(scene.child.getComponent<ParticleSystemRenderer>()->material()->color(), expected));
-    EXPECT_EQ(scene.hidden.getComponent<ParticleSystemRenderer>()->sharedMaterial(), &scene.shared);
-    EXPECT_TRUE(near(scene.shared.color(), Color::white()));
-    EXPECT_EQ(scene.chakra.alpha, c.alpha);  // the field itself is not clamped
-  }
-}
+using test_support::near;
 
 // An orb with particles on itself, an active and an inactive child, and its two meshes.
 struct OrbScene {
@@ -133,7 +84,7 @@ TEST(OrbController, ChillOutDecaysByAHundredthPerFrameBelowZero) {
   OrbScene scene;
   scene.orb.multiplier = 0.02f;
   scene.orb.ChillOut = true;
-  runFrames(scene.world, 4);
+  test_support::stepFrames(scene.world, 4);
   EXPECT_NEAR(scene.orb.multiplier, -0.02f, 1e-6f);
   EXPECT_NEAR(scene.opacity(), -0.0025f, 1e-6f);  // from the fourth frame's -0.01
   EXPECT_TRUE(near(scene.particles(scene.orbObject), {0, 0, 0, 0}));
@@ -146,15 +97,15 @@ TEST(OrbController, APlacementAnchorMovesTheOrbOnceToHalfItsHeight) {
   head.transform().setPosition({1, 1.6f, 2});
   scene.orb.parent = head.transform();
   scene.world.step(kFrame);
-  EXPECT_TRUE(near(scene.orbObject.transform().position(), {1, 0.8f, 2}));
+  EXPECT_TRUE(nearEach(scene.orbObject.transform().position(), {1, 0.8f, 2}));
   EXPECT_EQ(scene.orb.parent.get(), nullptr);
 
   head.transform().setPosition({-1, 1, 0});
   scene.world.step(kFrame);
-  EXPECT_TRUE(near(scene.orbObject.transform().position(), {1, 0.8f, 2}));
+  EXPECT_TRUE(nearEach(scene.orbObject.transform().position(), {1, 0.8f, 2}));
   scene.orb.parent = head.transform();  // set again: moved again
   scene.world.step(kFrame);
-  EXPECT_TRUE(near(scene.orbObject.transform().position(), {-1, 0.5f, 0}));
+  EXPECT_TRUE(nearEach(scene.orbObject.transform().position(), {-1, 0.5f, 0}));
 }
 
 TEST(OrbController, RecordsTheNamedEffectPropertiesOnItsFirstFrame) {

@@ -9,6 +9,7 @@
 #include "engine/core/world.h"
 #include "engine/render/text.h"
 #include "portal_experience/chakra_control.h"
+#include "tests/support/log_capture.h"
 #include "tests/voice/voice_test_support.h"
 #include "voice/parlomir.h"
 
@@ -40,7 +41,6 @@ class ListeningProbe : public BaseSpeechRecognizer {
 class LevelTest : public ::testing::Test {
  protected:
   LevelTest() {
-    world.logger().removeStandardErrorSink();
     voice.setSpeechRecognizer(std::make_unique<ListeningProbe>(world, listening));
     for (int i = 0; i < 7; ++i) {
       auto& marker =
@@ -53,17 +53,14 @@ class LevelTest : public ::testing::Test {
     level.T = text;
   }
 
-  void run(double seconds) {
-    const auto frames = static_cast<int>(std::lround(seconds * 72));
-    for (int i = 0; i < frames; ++i) world.step(kFrame);
-  }
+  void run(double seconds) { test_support::stepSeconds(world, seconds); }
   // Past the opening grace period, with nothing filling.
   void passGrace() { run(5.1); }
   ChakraControl& marker(int i) { return *markers[static_cast<std::size_t>(i)]; }
   float scale(int i) { return marker(i).transform().localScale().x; }
 
   bool listening = false;
-  engine::World world;
+  test_support::QuietWorld world;
   voice::Parlomir& voice = world.createObject("Voice").addComponent<voice::Parlomir>();
   engine::Text& text = world.createObject("Progress").addComponent<engine::Text>();
   lvl& level = world.createObject("Level").addComponent<lvl>();
@@ -191,17 +188,16 @@ TEST_F(LevelTest, AfterTheSeventhChakraNothingMoreHappens) {
 }
 
 TEST(LevelWithoutItsScene, IgnoresWordsBeforeItStartsAndMissingMarkers) {
-  engine::World world;
-  world.logger().removeStandardErrorSink();
+  test_support::QuietWorld world;
   auto& level = world.createObject("Level").addComponent<lvl>();
   level.Recognize("lamb");  // no lists yet
   EXPECT_FALSE(level.pumpit);
   auto& marker = world.createObject("Chakra").addComponent<ChakraControl>();
   level.stack = {marker, nullptr};
-  for (int i = 0; i < 72 * 6; ++i) world.step(kFrame);
+  test_support::stepFrames(world, 72 * 6);
   level.current = 1;  // a marker that is gone is skipped
   level.Recognize("lamb");
-  for (int i = 0; i < 72; ++i) world.step(kFrame);
+  test_support::stepFrames(world, 72);
   EXPECT_GT(level.currentLVL, 0.0f);
 }
 
