@@ -1,6 +1,8 @@
 // Real speech through the whole chain: words spoken by a synthesizer into a WAV file, played by
 // the file microphone into the chakra scene, recognized by the native library (directly on the
 // desktop, through the Java bridge's recognizer class on Android) and delivered to the level.
+#include "scenes/chakra_scene.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,7 +17,8 @@
 #include "portal_experience/chakra_control.h"
 #include "portal_experience/lvl.h"
 #include "scenes/chakra_reporter.h"
-#include "scenes/chakra_scene.h"
+#include "tests/support/frame_stepper.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_platform.h"
 #include "tests/voice/voice_test_support.h"
 
@@ -26,8 +29,6 @@ using Strings = std::vector<std::string>;
 
 class ChakraSpeechTest : public ::testing::Test {
  protected:
-  ChakraSpeechTest() { world.logger().removeStandardErrorSink(); }
-
   // Builds the scene with the chant playing into the microphone.
   void load(const Chant& chant) {
     writeWav(folder / "chant.wav", chant.samples);
@@ -40,14 +41,14 @@ class ChakraSpeechTest : public ::testing::Test {
   }
   // As fast as the machine goes, at 72 simulated frames per second.
   void run(double seconds, bool untilComplete = false) {
-    const auto frames = static_cast<long>(seconds * 72);
-    for (long i = 0; i < frames && !(untilComplete && reporter->complete()); ++i)
-      world.step(kFrame);
+    test_support::stepUntil(
+        world, [&] { return untilComplete && reporter->complete(); },
+        static_cast<int>(seconds * 72));
   }
 
   TempFolder folder;
   Synth synth;
-  engine::World world{test_support::testPlatform()};
+  test_support::QuietWorld world{test_support::testPlatform()};
   scenes::ChakraReporter* reporter = nullptr;
   lvl* level = nullptr;
 };

@@ -1,18 +1,33 @@
-// The whole ceiling portal visit, run headless with the default room and user, checked against
-// the road of one visit: opening, t = 120, 130 to 200, 210, 230 and the close.
+// The ceiling portal scene run headless with the default room and user: the whole visit checked
+// against the road of one visit (opening, t = 120, 130 to 200, 210, 230 and the close), and the
+// other place the open portal shows in each eye, drawn into a texture per eye from behind the
+// partner far away.
+#include "scenes/portal_scene.h"
+
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/null_render_backend.h"
+#include "engine/render/render_pipeline.h"
+#include "portal/portal.h"
+#include "portal/portal_renderer.h"
+#include "portal/portal_surface.h"
 #include "portal_experience/phased_room_movement.h"
 #include "portal_experience/portal_manager.h"
 #include "scenes/build_list.h"
 #include "scenes/visit_reporter.h"
+#include "tests/support/frame_stepper.h"
 #include "tests/support/test_platform.h"
 
 namespace scenes {
 namespace {
 
-constexpr float kFrame = 1.0f / 72.0f;
+using test_support::kFrame;
 constexpr double kOneFrame = 1.0 / 72.0;
 
 class PortalVisit : public ::testing::Test {
@@ -21,7 +36,7 @@ class PortalVisit : public ::testing::Test {
     world_ = new engine::World(test_support::testPlatform());
     registerBuildList(world_->scenes());
     world_->loadSceneNow(world_->scenes().indexOf("portal"));
-    for (int i = 0; i < 300 * 72; ++i) world_->step(kFrame);
+    test_support::stepFrames(*world_, 300 * 72);
     std::vector<VisitReporter*> reporters;
     world_->findObjectsOfType(reporters);
     ASSERT_EQ(reporters.size(), 1u);
@@ -92,3 +107,55 @@ TEST_F(PortalVisit, PinchingAgainClosesThePortalAndSwitchesTheAlienOff) {
 
 }  // namespace
 }  // namespace scenes
+
+namespace Quendal::Luminarch::test {
+namespace {
+
+TEST(CeilingPortalScene, TheOpenPortalShowsTheOtherPlaceInEachEye) {
+  engine::World world{test_support::testPlatform()};
+  scenes::registerBuildList(world.scenes());
+  world.loadSceneNow(world.scenes().indexOf("portal"));
+  std::vector<PortalRenderer*> renderers;
+  world.findObjectsOfType(renderers);
+  ASSERT_EQ(renderers.size(), 1u);
+  PortalRenderer& renderer = *renderers[0];
+  ASSERT_EQ(renderer.Portals.size(), 1u);
+  Portal& ceiling = *renderer.Portals[0];
+  ASSERT_TRUE(ceiling.OtherPortal);
+  EXPECT_EQ(ceiling.OtherPortal->OtherPortal.get(), &ceiling);
+  PortalSurface& surface = *ceiling.PortalSurface;
+
+  int passes = 0;
+  renderer.onStartRendering.addListener([&] { ++passes; });
+  const PortalManager::Statics& visit = PortalManager::statics(world);
+  ASSERT_TRUE(test_support::stepUntil(
+      world, [&] { return visit.portal_opened; }, 60 * 72));
+  const int passesBefore = passes;
+  test_support::stepFrames(world, 36);
+  EXPECT_GT(passes, passesBefore);
+
+  // Both eyes, each with its own texture, bound to the ceiling surface.
+  std::set<engine::StereoEye> eyes;
+  for (const auto& pooled : renderer._pooledTextures) eyes.insert(pooled->eye);
+  EXPECT_EQ(eyes, (std::set<engine::StereoEye>{engine::StereoEye::Left, engine::StereoEye::Right}));
+  ASSERT_TRUE(surface._currentTexLeft);
+  ASSERT_TRUE(surface._currentTexRight);
+  EXPECT_NE(surface._currentTexLeft.get(), surface._currentTexRight.get());
+
+  // The last frame drew the portal camera into a texture for each eye, from the other place.
+  auto& backend =
+      dynamic_cast<engine::NullRenderBackend&>(world.service<engine::RenderPipeline>().backend());
+  std::set<engine::RenderTexture*> targets;
+  for (const auto& draw : backend.draws()) {
+    if (draw.nesting > 0 && draw.target != nullptr) targets.insert(draw.target);
+  }
+  EXPECT_EQ(targets.size(), 2u);
+  ASSERT_FALSE(renderer.cameraMatricesInOrder.empty());
+  const CameraPortalMatrices& view = *renderer.cameraMatricesInOrder.back();
+  EXPECT_EQ(view.mirrorSurface.get(), &surface);
+  EXPECT_EQ(view.depth, 1);
+  EXPECT_GT(view.camPos.z, 490);
+}
+
+}  // namespace
+}  // namespace Quendal::Luminarch::test
