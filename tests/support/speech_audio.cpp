@@ -25,18 +25,10 @@ bool runProgram(std::vector<std::string> arguments) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-SpeechSynth::SpeechSynth(std::string voice) : voice_(std::move(voice)) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "speech-audio-XXXXXX").string();
-  if (mkdtemp(pattern.data())) folder_ = pattern;
-}
-
-SpeechSynth::~SpeechSynth() {
-  std::error_code ignored;
-  if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-}
+SpeechSynth::SpeechSynth(std::string voice) : voice_(std::move(voice)) {}
 
 std::optional<std::vector<int16_t>> SpeechSynth::speak(std::string_view text) {
-  if (folder_.empty()) return std::nullopt;
+  if (folder_.path().empty()) return std::nullopt;
   const std::filesystem::path wav = folder_ / ("spoken-" + std::to_string(files_++) + ".wav");
   if (!runProgram({"flite", "-voice", voice_, "-t", std::string(text), "-o", wav.string()}))
     return std::nullopt;

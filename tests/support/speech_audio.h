@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace speech_audio {
 
 constexpr int kSampleRate = 16000;
@@ -21,17 +23,16 @@ bool runProgram(std::vector<std::string> arguments);
 class SpeechSynth {
  public:
   explicit SpeechSynth(std::string voice = "slt");
-  ~SpeechSynth();
   SpeechSynth(const SpeechSynth&) = delete;
   SpeechSynth& operator=(const SpeechSynth&) = delete;
 
   // 16 kHz mono samples of the spoken text, or nothing when flite is missing or fails.
   std::optional<std::vector<int16_t>> speak(std::string_view text);
-  const std::filesystem::path& folder() const { return folder_; }
+  const std::filesystem::path& folder() const { return folder_.path(); }
 
  private:
   std::string voice_;
-  std::filesystem::path folder_;
+  test_support::TempFolder folder_{"speech-audio"};
   int files_ = 0;
 };
 

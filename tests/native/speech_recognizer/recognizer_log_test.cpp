@@ -3,41 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 
 #include "tests/native/speech_recognizer/recognizer_fixture.h"
+#include "tests/support/scoped_env.h"
 
 namespace speech_recognizer_test {
 namespace {
 
-// Points the temp folder somewhere private for the lifetime of the object.
-class ScopedTempFolder {
- public:
-  explicit ScopedTempFolder(const std::filesystem::path& folder) {
-    if (const char* previous = std::getenv("TMPDIR")) previous_ = previous;
-    setenv("TMPDIR", folder.c_str(), 1);
-  }
-  ~ScopedTempFolder() {
-    if (previous_) {
-      setenv("TMPDIR", previous_->c_str(), 1);
-    } else {
-      unsetenv("TMPDIR");
-    }
-  }
-  ScopedTempFolder(const ScopedTempFolder&) = delete;
-  ScopedTempFolder& operator=(const ScopedTempFolder&) = delete;
-
- private:
-  std::optional<std::string> previous_;
-};
-
 TEST_F(RecognizerTest, SavedLogGoesToTheTempFolder) {
-  const ScopedTempFolder temp(synth_.folder());
+  const test_support::ScopedEnv temp("TMPDIR", synth_.folder().string());  // a private temp folder
   ::testing::internal::CaptureStderr();
   saveLogIntoFile(handle_, 1);
   ASSERT_EQ(runRecognizerSetup(handle_, kModelDir), 1);
