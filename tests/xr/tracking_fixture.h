@@ -31,6 +31,8 @@ class PoseProbe : public engine::Component {
   void update() override { seen = transform().localPosition(); }
 };
 
+// Within a tenth of a degree by the engine's own angle, which reads the tiniest differences as
+// none (the support's sameRotation measures finer and would be stricter).
 inline bool near(const Quaternion& a, const Quaternion& b) {
   return Quaternion::angle(a, b) < 0.1f;
 }
