@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "native/speech_recognizer/speech_recognizer.h"
-#include "tests/native/speech_audio.h"
+#include "tests/support/speech_audio.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "engine/render/material.h"
 #include "engine/render/texture.h"
 #include "portal_test_support.h"
-#include "xr/runtime.h"
+#include "tests/support/headset.h"
 
 namespace Quendal::Luminarch::test {
 namespace {
@@ -39,11 +39,7 @@ class Pass : public ::testing::Test {
       n += d.target != nullptr && d.nesting > 0 ? 1 : 0;
     return n;
   }
-  void startHeadset() {
-    auto& manager = world.service<xr::Runtime>().generalSettings()->manager();
-    manager.initializeLoaderSync();
-    manager.startSubsystems();
-  }
+  void startHeadset() { test_support::startHeadset(world); }
 
   QuietWorld world;
   Camera& main = makeCamera(world, "Main", Vector3::zero(), Quaternion::identity(), "MainCamera");
@@ -99,7 +95,7 @@ TEST_F(Pass, FrameSkipCountsTheCallsOfAllTaggedCamerasTogether) {
   spectator.setDepth(1);
   renderer._frameCounter = 0;
   startedFor.clear();
-  for (int frame = 0; frame < 4; ++frame) world.step(kFrame);
+  test_support::stepFrames(world, 4);
   EXPECT_EQ(startedFor, (std::vector<Camera*>{&main, &spectator, &main}));
 }
 
@@ -150,7 +146,7 @@ TEST_F(Pass, NothingAtEnergyVolumeZeroNotEvenAPortalCamera) {
   addWitness();
   a.surface->transform().setLocalScale(Vector3::zero());
   a.surface->maxRenderingDistance = 0;
-  for (int i = 0; i < 3; ++i) world.step(kFrame);
+  test_support::stepFrames(world, 3);
   EXPECT_EQ(starts, 0);
   EXPECT_EQ(finishes, 0);
   EXPECT_TRUE(statics()._reflectionCameras.empty());

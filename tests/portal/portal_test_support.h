@@ -1,5 +1,6 @@
 // Small scenes for the portal renderer tests: portals with their surface quads (and optionally a
-// trigger volume), paired both ways, cameras, and tolerant vector comparison.
+// trigger volume), paired both ways, cameras and materials; and the shared quiet world, frame rate
+// and vector check.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,6 +23,9 @@
 #include "portal/portal_renderer.h"
 #include "portal/portal_surface.h"
 #include "portal/portal_transporter.h"
+#include "tests/support/frame_stepper.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/math_matchers.h"
 
 namespace Quendal::Luminarch::test {
 
@@ -30,21 +34,12 @@ using engine::Quaternion;
 using engine::Vector3;
 using engine::World;
 
-inline constexpr float kFrame = 1.0f / 72.0f;
+using test_support::kFrame;
+using test_support::near;
+using test_support::QuietWorld;
 
-// A world whose log goes only to captures, from its first line on.
-class QuietWorld : public World {
- public:
-  QuietWorld() { logger().removeStandardErrorSink(); }
-};
 // A surface's front faces its local −z: turned half round, it faces +z.
 inline const Quaternion kFacingPlusZ = Quaternion::euler(0, 180, 0);
-
-inline ::testing::AssertionResult near(const Vector3& actual, const Vector3& expected,
-                                       float tolerance = 1e-4f) {
-  if (Vector3::distance(actual, expected) < tolerance) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << actual.toString() << " != " << expected.toString();
-}
 
 struct PortalParts {
   Portal* portal;
@@ -104,6 +99,14 @@ inline Camera& makeCamera(World& world, const std::string& name, const Vector3& 
   auto& camera = object.addComponent<Camera>();
   camera.setNearClipPlane(0.1f);
   return camera;
+}
+
+// A material of a built-in shader, named after it.
+inline engine::Material& material(World& world, const std::string& shader) {
+  engine::Material& m =
+      world.createAsset<engine::Material>(world.service<engine::Shaders>().find(shader));
+  m.setName(shader);
+  return m;
 }
 
 inline engine::NullRenderBackend& nullBackend(World& world) {

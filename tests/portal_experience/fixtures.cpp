@@ -17,23 +17,6 @@ namespace portal_experience_test {
 using engine::SceneObject;
 using engine::Vector3;
 
-::testing::AssertionResult near(const Vector3& actual, const Vector3& expected, float tol) {
-  if (std::abs(actual.x - expected.x) <= tol && std::abs(actual.y - expected.y) <= tol &&
-      std::abs(actual.z - expected.z) <= tol) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure()
-         << "got (" << actual.x << ", " << actual.y << ", " << actual.z << "), expected ("
-         << expected.x << ", " << expected.y << ", " << expected.z << ") within " << tol;
-}
-
-void runHeadset(engine::World& world, StubLoader& loader) {
-  xr::LoaderManager& manager = world.service<xr::Runtime>().generalSettings()->manager();
-  manager.addLoader(loader);
-  manager.initializeLoaderSync();
-  manager.startSubsystems();
-}
-
 xr::HandState handState(const Vector3& position, bool pinching) {
   xr::HandState s;
   s.tracked = true;
@@ -41,15 +24,6 @@ xr::HandState handState(const Vector3& position, bool pinching) {
   s.pinching[static_cast<std::size_t>(xr::HandFinger::Index)] = pinching;
   s.pinchStrength[static_cast<std::size_t>(xr::HandFinger::Index)] = pinching ? 1.0f : 0.0f;
   return s;
-}
-
-void runUntil(engine::World& world, double t, float dt) {
-  // Half a frame of slack keeps float frame sums from stepping one frame too many.
-  while (world.time().timeAsDouble() < t - dt * 0.5) world.step(dt);
-}
-
-void runFrames(engine::World& world, int frames, float dt) {
-  for (int i = 0; i < frames; ++i) world.step(dt);
 }
 
 std::string uuid(int n) {
@@ -77,13 +51,6 @@ std::string ceilingMembers(const Vector3& position, float x, float y, float widt
          R"(], "rotation": [90, 0, 0]}, "plane": {"x": )" + toString(x) + R"(, "y": )" +
          toString(y) + R"(, "width": )" + toString(width) + R"(, "height": )" + toString(height) +
          "}";
-}
-
-engine::Material& material(engine::World& world, const std::string& shader) {
-  engine::Material& m =
-      world.createAsset<engine::Material>(world.service<engine::Shaders>().find(shader));
-  m.setName(shader);
-  return m;
 }
 
 SceneObject& makeTarget(engine::World& world, const std::string& name, const Vector3& position,

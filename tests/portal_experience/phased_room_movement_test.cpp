@@ -17,11 +17,14 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "tests/portal_experience/fixtures.h"
+#include "tests/support/log_capture.h"
 
 namespace portal_experience_test {
 namespace {
 
 using engine::AudioSource;
+using engine::LogCapture;
+using engine::LogLevel;
 using engine::Quaternion;
 using engine::SceneObject;
 using engine::Vector3;
@@ -43,7 +46,6 @@ struct TimedLine {
 struct CreatureScene {
   explicit CreatureScene(bool withBounds = true, Vector3 ceilingAt = {0, 2.5f, 0},
                          Vector3 ceilingScale = {4, 5, 0.01f}) {
-    world.logger().removeStandardErrorSink();
     world.logger().addSink([this](engine::LogLevel, std::string_view text) {
       logs.push_back({world.time().timeAsDouble(), std::string(text)});
     });
@@ -82,7 +84,7 @@ struct CreatureScene {
 
   // Game time since the creature's first frame.
   double t() const { return world.time().timeAsDouble() - kTick; }
-  void runTo(double seconds) { runUntil(world, seconds + kTick); }
+  void runTo(double seconds) { test_support::stepUntilTime(world, seconds + kTick); }
   // Steps until the creature enters `phase`; false when it does not within `limit` seconds.
   bool runToPhase(Phase phase, double limit = 300) {
     while (creature->currentPhase != phase) {
@@ -106,7 +108,7 @@ struct CreatureScene {
   }
 
   std::vector<TimedLine> logs;  // before the world: its sink writes here until the world is gone
-  engine::World world;
+  test_support::QuietWorld world;
   SceneObject& head = world.createObject("Head");
   SceneObject& gizmo = world.createObject("TargetGizmo");
   PhasedRoomMovement* creature = nullptr;
@@ -118,18 +120,18 @@ TEST_F(CreatureTest, TheWholeVisitWithBothRequests) {
   world.step(kFrame);
   EXPECT_EQ(PhasedRoomMovement::statics(world).PRM.get(), creature);
   EXPECT_EQ(creature->currentPhase, Phase::Initial);
-  EXPECT_TRUE(near(position(), {0, 100, 0}));
+  EXPECT_TRUE(nearEach(position(), {0, 100, 0}));
 
   runTo(59.9);
   EXPECT_EQ(creature->currentPhase, Phase::Initial);
-  EXPECT_TRUE(near(position(), {0, 100, 0}));
+  EXPECT_TRUE(nearEach(position(), {0, 100, 0}));
 
   ASSERT_TRUE(runToPhase(Phase::StartFly));
   EXPECT_NEAR(t(), 60, 2 * kTick);
   EXPECT_NEAR(logged("Фаза: Вход в комнату (StartFly)"), 60, 2 * kTick);
   EXPECT_TRUE(playing(creature->Arrive));
   runTo(70);
-  EXPECT_TRUE(near(position(), {0, kHalfwayHeight, 0}, 0.1f));
+  EXPECT_TRUE(nearEach(position(), {0, kHalfwayHeight, 0}, 0.1f));
 
   ASSERT_TRUE(runToPhase(Phase::PatrolSmooth));
   EXPECT_NEAR(t(), 80, 2 * kTick);
@@ -144,8 +146,8 @@ TEST_F(CreatureTest, TheWholeVisitWithBothRequests) {
   EXPECT_TRUE(kinematic());
   EXPECT_NEAR(logged("Фаза: Выход на позицию перед камерой (FaceTo)"), 120, 2 * kTick);
   // 3 m ahead of and 0.5 m above the head, held inside the room.
-  EXPECT_TRUE(near(gizmo.transform().position(), {0, 2, 1.9f}));
-  EXPECT_TRUE(near(creature->currentTarget, {0, 2, 1.9f}));
+  EXPECT_TRUE(nearEach(gizmo.transform().position(), {0, 2, 1.9f}));
+  EXPECT_TRUE(nearEach(creature->currentTarget, {0, 2, 1.9f}));
 
   runTo(129.9);
   EXPECT_FALSE(playing(creature->Patrol));
@@ -155,7 +157,7 @@ TEST_F(CreatureTest, TheWholeVisitWithBothRequests) {
   // The target follows the head every frame.
   head.transform().setRotation(Quaternion::euler(0, 90, 0));
   runTo(209);
-  EXPECT_TRUE(near(position(), {1.5f, 2, 0}, 1e-3f));
+  EXPECT_TRUE(nearEach(position(), {1.5f, 2, 0}, 1e-3f));
 
   runTo(210);
   PhasedRoomMovement::Goodbye(world);
@@ -165,7 +167,7 @@ TEST_F(CreatureTest, TheWholeVisitWithBothRequests) {
   head.transform().setRotation(Quaternion::identity());
   runTo(219.5);
   EXPECT_EQ(creature->currentPhase, Phase::FaceTo);
-  EXPECT_TRUE(near(position(), {0, 2, 1.9f}, 0.2f));
+  EXPECT_TRUE(nearEach(position(), {0, 2, 1.9f}, 0.2f));
 
   ASSERT_TRUE(runToPhase(Phase::PatrolSmoothEnd));
   EXPECT_NEAR(t(), 220, 2 * kTick);
@@ -187,7 +189,7 @@ TEST_F(CreatureTest, TheWholeVisitWithBothRequests) {
   }
   EXPECT_NEAR(atCentre, 252, 2 * kTick);
   runTo(atCentre + 10);
-  EXPECT_TRUE(near(position(), {0, kHalfwayHeight, 0}, 0.1f));
+  EXPECT_TRUE(nearEach(position(), {0, kHalfwayHeight, 0}, 0.1f));
   runTo(280);
   EXPECT_NEAR(logged("Цикл завершен."), 272, 3 * kTick);
   EXPECT_EQ(position(), (Vector3{0, 100, 0}));
@@ -258,7 +260,7 @@ TEST_F(CreatureTest, BothRequestsAtOnceStartTheDepartureAtOnce) {
   EXPECT_FALSE(creature->goodbyePending());
   runTo(109.5);
   EXPECT_EQ(creature->currentPhase, Phase::FaceTo);
-  EXPECT_TRUE(near(position(), {0, 2, 1.9f}, 0.1f));  // still following the target
+  EXPECT_TRUE(nearEach(position(), {0, 2, 1.9f}, 0.1f));  // still following the target
   ASSERT_TRUE(runToPhase(Phase::PatrolSmoothEnd));
   EXPECT_NEAR(t(), 110, 2 * kTick);
   EXPECT_FALSE(playing(creature->Patrol));  // the come-forward routine never reached its clip
@@ -291,10 +293,10 @@ TEST_F(CreatureTest, TheFaceToTargetIsClampedIntoTheRoomBounds) {
     head.transform().setRotation(c.look);
     const Vector3 from = position();
     world.step(kFrame);
-    EXPECT_TRUE(near(gizmo.transform().position(), c.target));
-    EXPECT_TRUE(near(creature->currentTarget, c.target));
+    EXPECT_TRUE(nearEach(gizmo.transform().position(), c.target));
+    EXPECT_TRUE(nearEach(creature->currentTarget, c.target));
     // Each frame covers patrolSmoothSpeed × frame time of the remaining way.
-    EXPECT_TRUE(near(position(), Vector3::lerpUnclamped(from, c.target, 0.5f * kFrame), 1e-4f));
+    EXPECT_TRUE(nearEach(position(), Vector3::lerpUnclamped(from, c.target, 0.5f * kFrame), 1e-4f));
   }
 }
 
@@ -307,7 +309,7 @@ TEST_F(CreatureTest, WithoutAMainCameraTheCreatureStaysWhereItIs) {
   world.step(kFrame);
   const Vector3 at = position();
   const Vector3 marker = gizmo.transform().position();
-  runFrames(world, 20);
+  test_support::stepFrames(world, 20);
   EXPECT_EQ(position(), at);
   EXPECT_EQ(creature->currentTarget, at);
   EXPECT_EQ(gizmo.transform().position(), marker);
@@ -358,7 +360,7 @@ TEST(Creature, WithoutRoomBoundsItSwitchesItselfOffAndDropsTheRequests) {
   scene.world.step(kFrame);
   EXPECT_FALSE(scene.creature->enabled());
   EXPECT_EQ(scene.creature->currentPhase, Phase::Initial);
-  EXPECT_TRUE(near(scene.position(), {0, 1, 0}));
+  EXPECT_TRUE(nearEach(scene.position(), {0, 1, 0}));
   for (const TimedLine& line : scene.logs)
     EXPECT_EQ(line.text.rfind("Фаза", 0), std::string::npos) << line.text;
   PhasedRoomMovement::ChakraPiss(scene.world);
@@ -367,7 +369,7 @@ TEST(Creature, WithoutRoomBoundsItSwitchesItselfOffAndDropsTheRequests) {
   EXPECT_FALSE(scene.creature->goodbyePending());
   scene.runTo(70);
   EXPECT_EQ(scene.creature->currentPhase, Phase::Initial);
-  EXPECT_TRUE(near(scene.position(), {0, 1, 0}));
+  EXPECT_TRUE(nearEach(scene.position(), {0, 1, 0}));
 }
 
 TEST(Creature, RequestsToADestroyedCreatureDoNothing) {
@@ -377,6 +379,109 @@ TEST(Creature, RequestsToADestroyedCreatureDoNothing) {
   PhasedRoomMovement::ChakraPiss(scene.world);
   PhasedRoomMovement::Goodbye(scene.world);
   scene.world.step(kFrame);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Room bounds
+
+struct RoomBoundsTest : ::testing::Test {
+  test_support::QuietWorld world;
+  Room& bounds = Room::statics(world);
+};
+
+TEST_F(RoomBoundsTest, ComesFromTheLocalScaleAndWorldPositionIgnoringRotation) {
+  struct Case {
+    const char* name;
+    Vector3 parentScale;
+    Vector3 localPosition;  // under the parent
+    Quaternion rotation;
+    Vector3 localScale;
+    Vector3 min, max;
+  };
+  const Case cases[] = {
+      {"3 m by 4 m at (1, 2.7, -2)",
+       Vector3::one(),
+       {1, 2.7f, -2},
+       Quaternion::identity(),
+       {3, 4, 0.01f},
+       {0, 0.7f, -3.4f},
+       {2, 2.2f, -0.6f}},
+      {"turned, as a ceiling plane is",
+       Vector3::one(),
+       {1, 2.7f, -2},
+       Quaternion::euler(90, 30, 0),
+       {3, 4, 0.01f},
+       {0, 0.7f, -3.4f},
+       {2, 2.2f, -0.6f}},
+      {"mirrored scale",
+       Vector3::one(),
+       {1, 2.7f, -2},
+       Quaternion::identity(),
+       {-3, -4, 0.01f},
+       {0, 0.7f, -3.4f},
+       {2, 2.2f, -0.6f}},
+      // The parent's scale moves the position but does not widen the box.
+      {"under a scaled parent",
+       {2, 2, 2},
+       {0.5f, 1.35f, -1},
+       Quaternion::identity(),
+       {3, 4, 0.01f},
+       {0, 0.7f, -3.4f},
+       {2, 2.2f, -0.6f}},
+      // Narrower than the insets: the corners cross and nothing corrects them.
+      {"too narrow",
+       Vector3::one(),
+       {1, 2.7f, -2},
+       Quaternion::identity(),
+       {0.8f, 1, 0.01f},
+       {1.1f, 0.7f, -1.9f},
+       {0.9f, 2.2f, -2.1f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneObject& parent = world.createObject("parent");
+    parent.transform().setLocalScale(c.parentScale);
+    SceneObject& plane = world.createObject("plane", &parent.transform());
+    plane.transform().setLocalPosition(c.localPosition);
+    plane.transform().setRotation(c.rotation);
+    plane.transform().setLocalScale(c.localScale);
+
+    bounds.SetRoomBounds(&plane.transform());
+    EXPECT_TRUE(bounds.IsInitialized());
+    EXPECT_TRUE(nearEach(bounds.Center(), {1, 2.7f, -2}));
+    EXPECT_TRUE(nearEach(bounds.MinBounds(), c.min));
+    EXPECT_TRUE(nearEach(bounds.MaxBounds(), c.max));
+  }
+}
+
+TEST_F(RoomBoundsTest, LogsTheScaleAndTheCornersWithTwoDecimals) {
+  SceneObject& plane = world.createObject("plane");
+  plane.transform().setPosition({1, 2.7f, -2});
+  plane.transform().setLocalScale({3, 4, 0.01f});
+  LogCapture capture(world.logger());
+  bounds.SetRoomBounds(&plane.transform());
+  ASSERT_EQ(capture.lines().size(), 2u);
+  EXPECT_EQ(capture.lines()[0].text, "Scale (3.00, 4.00, 0.01)");
+  EXPECT_EQ(capture.lines()[1].text,
+            "Границы комнаты установлены: Min=(0.00, 0.70, -3.40), Max=(2.00, 2.20, -0.60)");
+  EXPECT_EQ(capture.lines()[1].level, LogLevel::Info);
+}
+
+TEST_F(RoomBoundsTest, AMissingTransformClearsOnlyTheFlag) {
+  SceneObject& plane = world.createObject("plane");
+  plane.transform().setPosition({1, 2.7f, -2});
+  plane.transform().setLocalScale({3, 4, 0.01f});
+  bounds.SetRoomBounds(&plane.transform());
+
+  LogCapture capture(world.logger());
+  bounds.SetRoomBounds(nullptr);
+  ASSERT_EQ(capture.lines().size(), 1u);
+  EXPECT_EQ(capture.lines()[0].level, LogLevel::Error);
+  EXPECT_EQ(capture.lines()[0].text, "Room Bounds Transform не может быть NULL!");
+  EXPECT_FALSE(bounds.IsInitialized());
+  EXPECT_TRUE(nearEach(bounds.Center(), {1, 2.7f, -2}));
+  EXPECT_TRUE(nearEach(bounds.MinBounds(), {0, 0.7f, -3.4f}));
+  EXPECT_TRUE(nearEach(bounds.MaxBounds(), {2, 2.2f, -0.6f}));
 }
 
 }  // namespace

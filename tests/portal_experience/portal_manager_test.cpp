@@ -24,6 +24,7 @@
 #include "portal_experience/phased_room_movement.h"
 #include "portal_experience/tarsel_laser.h"
 #include "tests/portal_experience/fixtures.h"
+#include "tests/support/log_capture.h"
 #include "xr/hand.h"
 #include "xr/runtime.h"
 
@@ -46,8 +47,7 @@ const Vector3 kRightHand{0.2f, 1.2f, 0.3f};
 // the comets, the alien with its seven lights and seven chakra markers.
 struct VisitScene {
   VisitScene() {
-    world.logger().removeStandardErrorSink();
-    runHeadset(world, headset);
+    test_support::startHeadset(world, headset);
 
     SceneObject& head = world.createObject("Head");
     head.setTag("MainCamera");
@@ -140,7 +140,7 @@ struct VisitScene {
   }
 
   StubLoader headset;  // outlives the world
-  engine::World world;
+  test_support::QuietWorld world;
   PortalManager::Statics& visit = PortalManager::statics(world);
   xr::Runtime& runtime = world.service<xr::Runtime>();
   xr::Hand* hands[2] = {};
@@ -171,8 +171,7 @@ TEST(PortalManagerStatics, ACreatedControllerStartsAFreshVisit) {
 // leave the other alone, a scene load keeps them, and a new controller resets only its own.
 TEST(PortalManagerStatics, TwoWorldsHoldTheirOwnVolumeAndRoomBounds) {
   struct Side {
-    Side() { world.logger().removeStandardErrorSink(); }
-    engine::World world;
+    test_support::QuietWorld world;
     PortalManager::Statics& visit = PortalManager::statics(world);
     PhasedRoomMovement::RoomData& room = PhasedRoomMovement::RoomData::statics(world);
   };
@@ -197,24 +196,24 @@ TEST(PortalManagerStatics, TwoWorldsHoldTheirOwnVolumeAndRoomBounds) {
   EXPECT_EQ(bounded.visit._volume, 0);
   EXPECT_FALSE(pumping.room.IsInitialized());
   ASSERT_TRUE(bounded.room.IsInitialized());
-  EXPECT_TRUE(near(bounded.room.MinBounds(), {0, 0.7f, -3.4f}));
+  EXPECT_TRUE(nearEach(bounded.room.MinBounds(), {0, 0.7f, -3.4f}));
 
   SceneObject& otherPlane = pumping.world.createObject("Ceiling plane");
   otherPlane.transform().setPosition({0, 2.5f, 0});
   otherPlane.transform().setLocalScale({4, 5, 0.01f});
   pumping.room.SetRoomBounds(&otherPlane.transform());
-  EXPECT_TRUE(near(pumping.room.MinBounds(), {-1.5f, 0.5f, -1.9f}));
-  EXPECT_TRUE(near(pumping.room.Center(), {0, 2.5f, 0}));
-  EXPECT_TRUE(near(bounded.room.MinBounds(), {0, 0.7f, -3.4f}));
-  EXPECT_TRUE(near(bounded.room.MaxBounds(), {2, 2.2f, -0.6f}));
-  EXPECT_TRUE(near(bounded.room.Center(), {1, 2.7f, -2}));
+  EXPECT_TRUE(nearEach(pumping.room.MinBounds(), {-1.5f, 0.5f, -1.9f}));
+  EXPECT_TRUE(nearEach(pumping.room.Center(), {0, 2.5f, 0}));
+  EXPECT_TRUE(nearEach(bounded.room.MinBounds(), {0, 0.7f, -3.4f}));
+  EXPECT_TRUE(nearEach(bounded.room.MaxBounds(), {2, 2.2f, -0.6f}));
+  EXPECT_TRUE(nearEach(bounded.room.Center(), {1, 2.7f, -2}));
 
   bounded.visit._volume = 0.25f;
   bounded.visit.portal_opened = true;
   bounded.world.loadSceneNow(bounded.world.scenes().addScene("next", [](engine::World&) {}));
   EXPECT_EQ(bounded.world.find("Ceiling plane"), nullptr);
   EXPECT_TRUE(bounded.room.IsInitialized());
-  EXPECT_TRUE(near(bounded.room.MaxBounds(), {2, 2.2f, -0.6f}));
+  EXPECT_TRUE(nearEach(bounded.room.MaxBounds(), {2, 2.2f, -0.6f}));
   EXPECT_EQ(bounded.visit._volume, 0.25f);
   EXPECT_TRUE(bounded.visit.portal_opened);
 
@@ -278,7 +277,7 @@ TEST_F(PortalManagerTest, WhileOpenPinchingDoesNothingAndTheCometsFollowTheSurfa
     EXPECT_FALSE(launcher(0).fire);
     EXPECT_FALSE(launcher(1).fire);
     EXPECT_EQ(liveBeams(), 0u);
-    EXPECT_TRUE(near(comets.transform().position(), surface->transform().position()));
+    EXPECT_TRUE(nearEach(comets.transform().position(), surface->transform().position()));
     EXPECT_FLOAT_EQ(surfaceScale(), 1.2f);  // the open portal keeps its size while the volume fades
     EXPECT_FLOAT_EQ(surface->maxRenderingDistance, 200);
   }
@@ -286,10 +285,10 @@ TEST_F(PortalManagerTest, WhileOpenPinchingDoesNothingAndTheCometsFollowTheSurfa
 
 TEST_F(PortalManagerTest, TheOpenPortalTurnsOffLasersThatWereOn) {
   pinch(true, true);
-  runFrames(world, 2);
+  test_support::stepFrames(world, 2);
   ASSERT_EQ(liveBeams(), 2u);
   visit._volume = 1;
-  runFrames(world, 2);  // opens, then holds the lasers off
+  test_support::stepFrames(world, 2);  // opens, then holds the lasers off
   EXPECT_FALSE(launcher(0).fire);
   EXPECT_FALSE(launcher(1).fire);
   EXPECT_EQ(liveBeams(), 0u);
@@ -299,12 +298,12 @@ TEST_F(PortalManagerTest, TheVolumeAndSoundFadeToZeroInTwoSecondsAtSixtyFramesPe
   constexpr float k60 = 1.0f / 60;
   open(k60);
   ASSERT_TRUE(visit.portal_opened);
-  runFrames(world, 119, k60);
+  test_support::stepFrames(world, 119, k60);
   EXPECT_NEAR(visit._volume, 1.0f / 120, 1e-5f);
   EXPECT_NEAR(sound.volume(), 1.0f / 120, 1e-5f);
   world.step(k60);
   EXPECT_NEAR(visit._volume, 0, 1e-5f);
-  runFrames(world, 30, k60);
+  test_support::stepFrames(world, 30, k60);
   EXPECT_EQ(manager.volume, 0);  // held at 0 by the clamp at the start of each step
   EXPECT_GE(visit._volume, -1.0f / 120 - 1e-6f);
   EXPECT_LE(visit._volume, 0);
@@ -313,11 +312,11 @@ TEST_F(PortalManagerTest, TheVolumeAndSoundFadeToZeroInTwoSecondsAtSixtyFramesPe
 
 TEST_F(PortalManagerTest, TheFadeStopsOnceTheChakrasAreActivated) {
   open();
-  runFrames(world, 10);
+  test_support::stepFrames(world, 10);
   manager.chakrasActivated = true;
   const float held = visit._volume;
   sound.setVolume(0.9f);
-  runFrames(world, 10);
+  test_support::stepFrames(world, 10);
   EXPECT_FLOAT_EQ(visit._volume, held);
   EXPECT_FLOAT_EQ(sound.volume(), 0.9f);
 }
@@ -369,12 +368,12 @@ TEST_F(PortalManagerTest, TheChakraSequenceRampsTheMarkersAndCallsTheCreature) {
       for (int i = 0; i < 7; ++i) {
         lightsOffAtGoodbye =
             lightsOffAtGoodbye && !alien.transform().getChild(i)->sceneObject().activeSelf();
-        EXPECT_TRUE(near(chakras[static_cast<std::size_t>(i)]
-                             ->transform()
-                             .getChild(0)
-                             ->getChild(3)
-                             ->localScale(),
-                         {10, 10, 10}));
+        EXPECT_TRUE(nearEach(chakras[static_cast<std::size_t>(i)]
+                                 ->transform()
+                                 .getChild(0)
+                                 ->getChild(3)
+                                 ->localScale(),
+                             {10, 10, 10}));
       }
       EXPECT_EQ(sound.clip(), manager.endClip.get());
       EXPECT_TRUE(sound.isPlaying());
@@ -449,11 +448,11 @@ TEST_F(ClosingTest, BeamsOnTheCeilingShrinkThePortal) {
   visit._volume = 1;
   sound.setVolume(0.3f);
   pinch(true, true);
-  runFrames(world, 2);
+  test_support::stepFrames(world, 2);
   EXPECT_TRUE(launcher(0).fire);
   EXPECT_TRUE(launcher(1).fire);
   const float before = visit._volume;
-  runFrames(world, 10);
+  test_support::stepFrames(world, 10);
   EXPECT_NEAR(visit._volume, before - 10 * 0.002f, 1e-5f);
   EXPECT_NEAR(surfaceScale(), 1.2f * (before - 9 * 0.002f), 1e-5f);
   EXPECT_FLOAT_EQ(sound.volume(), 0.3f);  // the closing state leaves the sound alone
@@ -500,8 +499,8 @@ TEST(PortalManager, TheHandPumpTailChangesOnlyTheSoundAndTheOrb) {
     EXPECT_FLOAT_EQ(scene.surfaceScale(), 1.2f * c.volume);
     EXPECT_FLOAT_EQ(scene.surface->maxRenderingDistance, 200 * c.volume);
     EXPECT_EQ(pumpAim.activeSelf(), c.pumpAimOn);
-    EXPECT_TRUE(
-        near(orb.transform().localPosition(), c.autoPumpIt ? Vector3::zero() : Vector3{1, 1, 1}));
+    EXPECT_TRUE(nearEach(orb.transform().localPosition(),
+                         c.autoPumpIt ? Vector3::zero() : Vector3{1, 1, 1}));
   }
 }
 

@@ -1,4 +1,4 @@
-// The start-up component, the room loader and the room bounds it sets from the chosen ceiling.
+// The room loader: the rooms and anchors it builds and the portal anchor it picks.
 #include "portal_experience/scene_model_loader.h"
 
 #include <gmock/gmock.h>
@@ -16,6 +16,7 @@
 #include "portal_experience/disable_logs.h"
 #include "portal_experience/phased_room_movement.h"
 #include "tests/portal_experience/fixtures.h"
+#include "tests/support/log_capture.h"
 #include "xr/runtime.h"
 #include "xr/scene_model/scene_model.h"
 
@@ -32,110 +33,6 @@ using engine::Vector3;
 using Room = PhasedRoomMovement::RoomData;
 
 // ---------------------------------------------------------------------------------------------
-// Room bounds
-
-struct RoomBoundsTest : ::testing::Test {
-  RoomBoundsTest() { world.logger().removeStandardErrorSink(); }
-  engine::World world;
-  Room& bounds = Room::statics(world);
-};
-
-TEST_F(RoomBoundsTest, ComesFromTheLocalScaleAndWorldPositionIgnoringRotation) {
-  struct Case {
-    const char* name;
-    Vector3 parentScale;
-    Vector3 localPosition;  // under the parent
-    Quaternion rotation;
-    Vector3 localScale;
-    Vector3 min, max;
-  };
-  const Case cases[] = {
-      {"3 m by 4 m at (1, 2.7, -2)",
-       Vector3::one(),
-       {1, 2.7f, -2},
-       Quaternion::identity(),
-       {3, 4, 0.01f},
-       {0, 0.7f, -3.4f},
-       {2, 2.2f, -0.6f}},
-      {"turned, as a ceiling plane is",
-       Vector3::one(),
-       {1, 2.7f, -2},
-       Quaternion::euler(90, 30, 0),
-       {3, 4, 0.01f},
-       {0, 0.7f, -3.4f},
-       {2, 2.2f, -0.6f}},
-      {"mirrored scale",
-       Vector3::one(),
-       {1, 2.7f, -2},
-       Quaternion::identity(),
-       {-3, -4, 0.01f},
-       {0, 0.7f, -3.4f},
-       {2, 2.2f, -0.6f}},
-      // The parent's scale moves the position but does not widen the box.
-      {"under a scaled parent",
-       {2, 2, 2},
-       {0.5f, 1.35f, -1},
-       Quaternion::identity(),
-       {3, 4, 0.01f},
-       {0, 0.7f, -3.4f},
-       {2, 2.2f, -0.6f}},
-      // Narrower than the insets: the corners cross and nothing corrects them.
-      {"too narrow",
-       Vector3::one(),
-       {1, 2.7f, -2},
-       Quaternion::identity(),
-       {0.8f, 1, 0.01f},
-       {1.1f, 0.7f, -1.9f},
-       {0.9f, 2.2f, -2.1f}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SceneObject& parent = world.createObject("parent");
-    parent.transform().setLocalScale(c.parentScale);
-    SceneObject& plane = world.createObject("plane", &parent.transform());
-    plane.transform().setLocalPosition(c.localPosition);
-    plane.transform().setRotation(c.rotation);
-    plane.transform().setLocalScale(c.localScale);
-
-    bounds.SetRoomBounds(&plane.transform());
-    EXPECT_TRUE(bounds.IsInitialized());
-    EXPECT_TRUE(near(bounds.Center(), {1, 2.7f, -2}));
-    EXPECT_TRUE(near(bounds.MinBounds(), c.min));
-    EXPECT_TRUE(near(bounds.MaxBounds(), c.max));
-  }
-}
-
-TEST_F(RoomBoundsTest, LogsTheScaleAndTheCornersWithTwoDecimals) {
-  SceneObject& plane = world.createObject("plane");
-  plane.transform().setPosition({1, 2.7f, -2});
-  plane.transform().setLocalScale({3, 4, 0.01f});
-  LogCapture capture(world.logger());
-  bounds.SetRoomBounds(&plane.transform());
-  ASSERT_EQ(capture.lines().size(), 2u);
-  EXPECT_EQ(capture.lines()[0].text, "Scale (3.00, 4.00, 0.01)");
-  EXPECT_EQ(capture.lines()[1].text,
-            "Границы комнаты установлены: Min=(0.00, 0.70, -3.40), Max=(2.00, 2.20, -0.60)");
-  EXPECT_EQ(capture.lines()[1].level, LogLevel::Info);
-}
-
-TEST_F(RoomBoundsTest, AMissingTransformClearsOnlyTheFlag) {
-  SceneObject& plane = world.createObject("plane");
-  plane.transform().setPosition({1, 2.7f, -2});
-  plane.transform().setLocalScale({3, 4, 0.01f});
-  bounds.SetRoomBounds(&plane.transform());
-
-  LogCapture capture(world.logger());
-  bounds.SetRoomBounds(nullptr);
-  ASSERT_EQ(capture.lines().size(), 1u);
-  EXPECT_EQ(capture.lines()[0].level, LogLevel::Error);
-  EXPECT_EQ(capture.lines()[0].text, "Room Bounds Transform не может быть NULL!");
-  EXPECT_FALSE(bounds.IsInitialized());
-  EXPECT_TRUE(near(bounds.Center(), {1, 2.7f, -2}));
-  EXPECT_TRUE(near(bounds.MinBounds(), {0, 0.7f, -3.4f}));
-  EXPECT_TRUE(near(bounds.MaxBounds(), {2, 2.2f, -0.6f}));
-}
-
-// ---------------------------------------------------------------------------------------------
 // Room loader
 
 SceneObject& child(const SceneObject& o, int i) { return o.transform().getChild(i)->sceneObject(); }
@@ -147,7 +44,6 @@ bool fromCeilingTemplate(const SceneObject& anchor) {
 // plane, child 2 mesh; only the ceiling template's plane has a box collider) and the portal.
 struct LoaderScene {
   LoaderScene() {
-    world.logger().removeStandardErrorSink();
     SceneObject& head = world.createObject("Head");
     head.setTag("MainCamera");
     head.transform().setPosition({0, 1.7f, 0});
@@ -179,7 +75,7 @@ struct LoaderScene {
   void load(const std::string& roomsText) {
     std::string error;
     ASSERT_TRUE(scene.loadRoomText(roomsText, error)) << error;
-    runFrames(world, 12);
+    test_support::stepFrames(world, 12);
   }
 
   SceneObject* room(int id) const { return world.find("Room-" + uuid(id)); }
@@ -195,7 +91,7 @@ struct LoaderScene {
 
   const Vector3 templatePosition{0, 0.25f, 0};
   const Quaternion portalRotation = Quaternion::euler(-90, 0, 0);
-  engine::World world;
+  test_support::QuietWorld world;
   Room& bounds = Room::statics(world);
   xr::SceneModel& scene = world.service<xr::SceneModel>();
   SceneObject& portal = world.createObject("Portal");
@@ -212,7 +108,7 @@ TEST_F(RoomLoaderTest, OneCeilingBecomesThePortalAnchorAndSetsTheRoomBounds) {
   SceneObject* roomObject = room(1);
   ASSERT_NE(roomObject, nullptr);
   EXPECT_EQ(roomObject->transform().parent(), nullptr);
-  EXPECT_TRUE(near(roomObject->transform().position(), Vector3::zero()));
+  EXPECT_TRUE(nearEach(roomObject->transform().position(), Vector3::zero()));
   ASSERT_EQ(roomObject->transform().childCount(), 1);
   SceneObject& ceiling = child(*roomObject, 0);
   EXPECT_EQ(ceiling.name(), "Ceiling");
@@ -225,24 +121,24 @@ TEST_F(RoomLoaderTest, OneCeilingBecomesThePortalAnchorAndSetsTheRoomBounds) {
   EXPECT_TRUE(plane.activeSelf());
   EXPECT_FALSE(child(ceiling, 0).activeSelf());
   EXPECT_FALSE(child(ceiling, 2).activeSelf());
-  EXPECT_TRUE(near(plane.transform().localScale(), {3, 4, 0.01f}));
+  EXPECT_TRUE(nearEach(plane.transform().localScale(), {3, 4, 0.01f}));
   EXPECT_LT(Quaternion::angle(plane.transform().localRotation(), Quaternion::euler(0, 180, 0)),
             0.01f);
-  EXPECT_TRUE(near(plane.getComponent<BoxCollider>()->size(), Vector3::one() * 0.4f));
+  EXPECT_TRUE(nearEach(plane.getComponent<BoxCollider>()->size(), Vector3::one() * 0.4f));
 
   EXPECT_TRUE(bounds.IsInitialized());
-  EXPECT_TRUE(near(bounds.Center(), {1, 2.7f, -2}));
-  EXPECT_TRUE(near(bounds.MinBounds(), {0, 0.7f, -3.4f}));
-  EXPECT_TRUE(near(bounds.MaxBounds(), {2, 2.2f, -0.6f}));
+  EXPECT_TRUE(nearEach(bounds.Center(), {1, 2.7f, -2}));
+  EXPECT_TRUE(nearEach(bounds.MinBounds(), {0, 0.7f, -3.4f}));
+  EXPECT_TRUE(nearEach(bounds.MaxBounds(), {2, 2.2f, -0.6f}));
   EXPECT_TRUE(capture.contains("Scale (3.00, 4.00, 0.01)"));
   EXPECT_TRUE(capture.contains(
       "Границы комнаты установлены: Min=(0.00, 0.70, -3.40), Max=(2.00, 2.20, -0.60)"));
 
   // The portal hangs at the plane's origin, keeping the world rotation it had.
   EXPECT_EQ(portal.transform().parent(), &plane.transform());
-  EXPECT_TRUE(near(portal.transform().localPosition(), Vector3::zero()));
-  EXPECT_TRUE(near(portal.transform().localScale(), {2, 2, 100}));
-  EXPECT_TRUE(near(portal.transform().position(), {1, 2.7f, -2}));
+  EXPECT_TRUE(nearEach(portal.transform().localPosition(), Vector3::zero()));
+  EXPECT_TRUE(nearEach(portal.transform().localScale(), {2, 2, 100}));
+  EXPECT_TRUE(nearEach(portal.transform().position(), {1, 2.7f, -2}));
   EXPECT_LT(Quaternion::angle(portal.transform().rotation(), portalRotation), 0.05f);
 }
 
@@ -267,20 +163,20 @@ TEST(RoomLoader, OfTwoCeilingsTheNearerToTheCameraWins) {
     ASSERT_NE(roomObject, nullptr);
     ASSERT_EQ(roomObject->transform().childCount(), 2);
     SceneObject* planes[2] = {&child(child(*roomObject, 0), 1), &child(child(*roomObject, 1), 1)};
-    ASSERT_TRUE(near(planes[0]->transform().position(), c.first));
-    ASSERT_TRUE(near(planes[1]->transform().position(), c.second));
+    ASSERT_TRUE(nearEach(planes[0]->transform().position(), c.first));
+    ASSERT_TRUE(nearEach(planes[1]->transform().position(), c.second));
 
     SceneObject& chosen = *planes[c.chosen];
     EXPECT_EQ(fresh.loader.PortalAnchorPoint.get(), &chosen.transform());
     EXPECT_EQ(fresh.portal.transform().parent(), &chosen.transform());
-    EXPECT_TRUE(near(fresh.bounds.Center(), chosen.transform().position()));
+    EXPECT_TRUE(nearEach(fresh.bounds.Center(), chosen.transform().position()));
     for (int i = 0; i < 2; ++i) {
       EXPECT_EQ(child(*roomObject, i).tag(), "Ceiling") << i;
       // A plane chosen first and then replaced keeps its tag and its shrunk collider.
       const bool touched = i == c.chosen || (c.chosen == 1 && i == 0);
       EXPECT_EQ(planes[i]->tag(), touched ? "Ceiling" : "Untagged") << i;
-      EXPECT_TRUE(near(planes[i]->getComponent<BoxCollider>()->size(),
-                       Vector3::one() * (touched ? 0.4f : 1.0f)))
+      EXPECT_TRUE(nearEach(planes[i]->getComponent<BoxCollider>()->size(),
+                           Vector3::one() * (touched ? 0.4f : 1.0f)))
           << i;
     }
   }
@@ -310,8 +206,8 @@ TEST_F(RoomLoaderTest, LabelsNameTheAnchorAndPickItsTemplate) {
   EXPECT_EQ(loader.PortalAnchorPoint.get(), nullptr);
   EXPECT_FALSE(bounds.IsInitialized());
   EXPECT_EQ(portal.transform().parent(), nullptr);
-  EXPECT_TRUE(
-      near(child(child(*roomObject, 0), 1).getComponent<BoxCollider>()->size(), Vector3::one()));
+  EXPECT_TRUE(nearEach(child(child(*roomObject, 0), 1).getComponent<BoxCollider>()->size(),
+                       Vector3::one()));
 }
 
 TEST_F(RoomLoaderTest, AnUntrackableAnchorGetsNoObjectAndUnknownPosePartsReadAsZero) {
@@ -322,7 +218,7 @@ TEST_F(RoomLoaderTest, AnUntrackableAnchorGetsNoObjectAndUnknownPosePartsReadAsZ
   SceneObject& table = child(*roomObject, 0);
   EXPECT_EQ(table.name(), "Table");
   // The template's own offset does not survive: the pose the service gives is all zeros.
-  EXPECT_TRUE(near(table.transform().position(), Vector3::zero()));
+  EXPECT_TRUE(nearEach(table.transform().position(), Vector3::zero()));
 }
 
 TEST(RoomLoader, VolumesPlanesAndMeshesFollowTheSwitchesAndTheirEnabledFlags) {
@@ -356,7 +252,7 @@ TEST(RoomLoader, VolumesPlanesAndMeshesFollowTheSwitchesAndTheirEnabledFlags) {
     SceneObject* roomObject = fresh.room(1);
     ASSERT_NE(roomObject, nullptr);
     SceneObject& table = child(*roomObject, 0);
-    EXPECT_TRUE(near(table.transform().position(), {1, 0.75f, 1.2f}));
+    EXPECT_TRUE(nearEach(table.transform().position(), {1, 0.75f, 1.2f}));
     SceneObject& volume = child(table, 0);
     SceneObject& plane = child(table, 1);
     SceneObject& mesh = child(table, 2);
@@ -364,12 +260,12 @@ TEST(RoomLoader, VolumesPlanesAndMeshesFollowTheSwitchesAndTheirEnabledFlags) {
     EXPECT_EQ(plane.activeSelf(), c.planeOn);
     EXPECT_EQ(mesh.activeSelf(), c.meshOn);
     if (c.volumeOn) {
-      EXPECT_TRUE(near(volume.transform().localPosition(), {0, 0, -0.375f}));
-      EXPECT_TRUE(near(volume.transform().localScale(), {1.2f, 0.8f, 0.75f}));
+      EXPECT_TRUE(nearEach(volume.transform().localPosition(), {0, 0, -0.375f}));
+      EXPECT_TRUE(nearEach(volume.transform().localScale(), {1.2f, 0.8f, 0.75f}));
     }
     if (c.planeOn) {
-      EXPECT_TRUE(near(plane.transform().localPosition(), {0, 0, 0}));
-      EXPECT_TRUE(near(plane.transform().localScale(), {1.2f, 0.8f, 0.01f}));
+      EXPECT_TRUE(nearEach(plane.transform().localPosition(), {0, 0, 0}));
+      EXPECT_TRUE(nearEach(plane.transform().localScale(), {1.2f, 0.8f, 0.01f}));
     }
     engine::Mesh* built = mesh.getComponent<engine::MeshFilter>()->sharedMesh();
     if (c.meshOn) {
@@ -388,8 +284,8 @@ TEST_F(RoomLoaderTest, APlaneOffItsAnchorOriginIsPlacedAtTheRectangleCentre) {
   SceneObject* roomObject = room(1);
   ASSERT_NE(roomObject, nullptr);
   SceneObject& plane = child(child(*roomObject, 0), 1);
-  EXPECT_TRUE(near(plane.transform().localPosition(), {1, 0.5f, 0}));
-  EXPECT_TRUE(near(plane.transform().localScale(), {4, 2, 0.01f}));
+  EXPECT_TRUE(nearEach(plane.transform().localPosition(), {1, 0.5f, 0}));
+  EXPECT_TRUE(nearEach(plane.transform().localScale(), {4, 2, 0.01f}));
 }
 
 TEST_F(RoomLoaderTest, WithoutTheScenePermissionNothingLoads) {
@@ -424,7 +320,7 @@ TEST(RoomLoader, WithoutRoomsTheUserIsAskedToSetOneUp) {
     ASSERT_TRUE(after) << error;
     fresh.scene.clearRooms();
     fresh.scene.setSceneCaptureOutcome(c.setUpSucceeds, *after);
-    runFrames(fresh.world, 12);
+    test_support::stepFrames(fresh.world, 12);
     if (c.roomAfter) {
       EXPECT_THAT(fresh.roomNames(), ::testing::ElementsAre("Room-" + uuid(2)));
       EXPECT_TRUE(fresh.bounds.IsInitialized());
@@ -446,47 +342,7 @@ TEST_F(RoomLoaderTest, EveryRoomCompetesForTheOnePortalAnchor) {
   ASSERT_NE(room(2), nullptr);
   SceneObject& nearer = child(child(*room(2), 0), 1);
   EXPECT_EQ(loader.PortalAnchorPoint.get(), &nearer.transform());
-  EXPECT_TRUE(near(bounds.Center(), {0, 2.7f, 1}));
-}
-
-// ---------------------------------------------------------------------------------------------
-// Start-up component
-
-struct StartUpTest : ::testing::Test {
-  StartUpTest() { world.logger().removeStandardErrorSink(); }
-  StubLoader headset;  // outlives the world
-  engine::World world;
-  xr::Runtime& runtime = world.service<xr::Runtime>();
-};
-
-TEST_F(StartUpTest, SilencesTheLogAndRunsTheHeadsetUntilDestroyed) {
-  runtime.generalSettings()->manager().addLoader(headset);
-  LogCapture capture(world.logger());
-  SceneObject& startUp = world.createObject("StartUp");
-  startUp.addComponent<DisableLogs>();
-  EXPECT_FALSE(world.logger().enabled());
-  EXPECT_EQ(headset.initializes, 1);
-  EXPECT_EQ(headset.starts, 1);
-  EXPECT_TRUE(runtime.subsystemsRunning());
-  world.logger().error("dropped");
-  EXPECT_TRUE(capture.lines().empty());
-
-  world.destroyImmediate(startUp);
-  EXPECT_EQ(headset.stops, 1);
-  EXPECT_EQ(headset.deinitializes, 1);
-  EXPECT_FALSE(runtime.subsystemsRunning());
-  EXPECT_FALSE(world.logger().enabled());  // the log stays off
-}
-
-TEST_F(StartUpTest, WithoutHeadsetSettingsOnlySilencesTheLog) {
-  runtime.generalSettings()->manager().addLoader(headset);
-  runtime.setGeneralSettingsMissing(true);
-  SceneObject& startUp = world.createObject("StartUp");
-  startUp.addComponent<DisableLogs>();
-  EXPECT_FALSE(world.logger().enabled());
-  EXPECT_EQ(headset.initializes, 0);
-  world.destroyImmediate(startUp);
-  EXPECT_EQ(headset.stops, 0);
+  EXPECT_TRUE(nearEach(bounds.Center(), {0, 2.7f, 1}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "engine/core/world.h"
 #include "scenes/build_list.h"
+#include "tests/support/frame_stepper.h"
 #include "tests/support/test_platform.h"
 #include "xr/sim/simulated_headset.h"
 
@@ -30,7 +31,7 @@ TEST(DefaultUser, AWorldWithoutDataSaysSoAndThePortalSceneStillRuns) {
   engine::LogCapture log(world.logger());
   registerBuildList(world.scenes());
   world.loadSceneNow(world.scenes().indexOf("portal"));
-  for (int i = 0; i < 72; ++i) world.step(1.0f / 72.0f);
+  test_support::stepFrames(world, 72);
   EXPECT_TRUE(
       log.contains("No data folder is set, so the scene's default user (users/portal_visit.json) "
                    "is not loaded"));

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -233,7 +232,7 @@ TEST(ParlomirAndroid, AsksForBothPermissionsOnItsFirstFrameAndWaitsForThem) {
   auto& voice = world.createObject("Voice").addComponent<Parlomir>();
   voice.setSpeechRecognizer(std::make_unique<FakeRecognizer>(world, journal));
   voice.grammarStructs = {{"g", {"lamb"}}};
-  for (int i = 0; i < 3; ++i) world.step(kFrame);
+  test_support::stepFrames(world, 3);
   EXPECT_EQ(permissions.requests(), (Strings{"android.permission.RECORD_AUDIO",
                                              "android.permission.WRITE_EXTERNAL_STORAGE"}));
   EXPECT_TRUE(journal.empty());
@@ -265,22 +264,6 @@ TEST(ParlomirCopy, KeepsTheSettingsAndMakesItsOwnBackEnd) {
   EXPECT_NE(twin->speechRecognizer(), voice.speechRecognizer());
   twin->onRecognitionResult("home");  // the copy raises the same bound event
   EXPECT_EQ(delivered, (Strings{"home"}));
-}
-
-TEST(OnScreenLog, PutsEachStampedLineOnTopAndCopiesItToTheEngineLog) {
-  engine::World world;
-  engine::LogCapture capture(world.logger());
-  engine::SceneObject& o = world.createObject("Log");
-  auto& text = o.addComponent<engine::Text>();
-  auto& log = o.addComponent<Log>();
-  world.step(kFrame);  // its first frame writes the greeting
-  log.add("second");
-  const std::regex shape(R"(\[\d\d:\d\d:\d\d\] second\n\[\d\d:\d\d:\d\d\] log init!\n)");
-  EXPECT_TRUE(std::regex_match(text.text(), shape)) << text.text();
-  EXPECT_TRUE(capture.contains(text.text()));
-  log.clear();
-  EXPECT_EQ(text.text(), "");
-  EXPECT_EQ(log.text(), "");
 }
 
 }  // namespace

@@ -5,56 +5,15 @@
 #include <fstream>
 #include <random>
 
-#include "tests/native/speech_audio.h"
-#include "tests/native/wav_reader.h"
+#include "tests/support/speech_audio.h"
+#include "tests/support/wav_reader.h"
 
 namespace voice::test {
-
-namespace {
-
-void put16(std::ofstream& out, std::uint16_t v) {
-  const char b[2] = {static_cast<char>(v & 0xff), static_cast<char>(v >> 8)};
-  out.write(b, 2);
-}
-void put32(std::ofstream& out, std::uint32_t v) {
-  put16(out, static_cast<std::uint16_t>(v & 0xffff));
-  put16(out, static_cast<std::uint16_t>(v >> 16));
-}
-
-}  // namespace
-
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "voice-test-XXXXXX").string();
-  if (mkdtemp(pattern.data())) path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-}
 
 void writeText(const std::filesystem::path& path, std::string_view text) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
-void writeWav(const std::filesystem::path& path, std::span<const std::int16_t> samples, int rate) {
-  std::ofstream out(path, std::ios::binary);
-  const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
-  out.write("RIFF", 4);
-  put32(out, 36 + bytes);
-  out.write("WAVEfmt ", 8);
-  put32(out, 16);
-  put16(out, 1);  // PCM
-  put16(out, 1);  // mono
-  put32(out, static_cast<std::uint32_t>(rate));
-  put32(out, static_cast<std::uint32_t>(rate * 2));
-  put16(out, 2);
-  put16(out, 16);
-  out.write("data", 4);
-  put32(out, bytes);
-  for (std::int16_t s : samples) put16(out, static_cast<std::uint16_t>(s));
 }
 
 Synth::Synth(Speaker speaker) : speaker_(std::move(speaker)) {}

@@ -1,6 +1,7 @@
-// Shared by the voice tests: a private temp folder, 16-bit WAV files, spoken words from the
-// flite synthesizer at a chosen voice and pace, chants of words between silences, a host that
-// records every callback, and a native-library stand-in that records every call.
+// Shared by the voice tests: text files, spoken words from the flite synthesizer at a chosen voice
+// and pace, chants of words between silences, a host that records every callback, and a
+// native-library stand-in that records every call; and from support, the temp folder and WAV
+// writing.
 #pragma once
 
 #include <cstdint>
@@ -12,30 +13,21 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/frame_stepper.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/wav_writer.h"
 #include "voice/i_parlomir.h"
 #include "voice/speech_recognizer_api.h"
 
 namespace voice::test {
 
-inline constexpr float kFrame = 1.0f / 72.0f;
+using test_support::kFrame;
 inline constexpr int kRate = 16000;
 
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
+using test_support::TempFolder;
+using test_support::writeWav;
 
 void writeText(const std::filesystem::path& path, std::string_view text);
-void writeWav(const std::filesystem::path& path, std::span<const std::int16_t> samples,
-              int rate = kRate);
 
 // The voice and pace the end-to-end chants are spoken in.
 struct Speaker {

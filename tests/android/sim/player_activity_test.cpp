@@ -5,14 +5,14 @@
 
 #include "android/android_java.h"
 #include "engine/core/world.h"
+#include "tests/support/log_capture.h"
 
 namespace android {
 namespace {
 
 TEST(PlayerClass, TheCurrentActivityComesFromThePlayerClass) {
   engine::World world;
-  world.logger().removeStandardErrorSink();
-  engine::LogCapture capture(world.logger());
+  test_support::QuietLog capture(world.logger());
   AndroidJavaObject activity = currentActivity(world);
   ASSERT_FALSE(activity.isNull());
   EXPECT_EQ(activity.raw()->className(), kActivityClass);

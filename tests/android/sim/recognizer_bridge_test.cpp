@@ -9,13 +9,15 @@
 
 #include "android/android_java.h"
 #include "engine/core/world.h"
+#include "tests/support/frame_stepper.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_platform.h"
 
 namespace android {
 namespace {
 
 using Strings = std::vector<std::string>;
-constexpr float kFrame = 1.0f / 72.0f;
+using test_support::kFrame;
 
 // Collects what the recognizer class sends to the "Voice" object.
 class Host : public engine::Component {
@@ -34,7 +36,6 @@ class Host : public engine::Component {
 class RecognizerBridgeTest : public ::testing::Test {
  protected:
   RecognizerBridgeTest() {
-    world.logger().removeStandardErrorSink();
     AndroidJavaClass bridge(world, std::string(kRecognizerBridgeClass));
     bridge.callStatic("setRecieverObjectName", "Voice");
     bridge.callStatic("setLogReceiverMethodName", "log");
@@ -42,7 +43,7 @@ class RecognizerBridgeTest : public ::testing::Test {
     bridge.callStatic("setCrashMessageRecieverMethod", "failed");
     bridge.callStatic("setInitializationCompleteMethod", "initDone");
   }
-  engine::World world{test_support::testPlatform()};
+  test_support::QuietWorld world{test_support::testPlatform()};
   Host& host = world.createObject("Voice").addComponent<Host>();
 };
 

@@ -74,7 +74,7 @@ TEST_P(PlayPosition, FollowsGameTime) {
   source.setLoop(c.loop);
   source.play();
   EXPECT_TRUE(source.isPlaying());
-  for (int i = 0; i < c.frames; ++i) world.step(kExactFrame);
+  test_support::stepFrames(world, c.frames, kExactFrame);
   EXPECT_EQ(source.isPlaying(), c.playing);
   EXPECT_FLOAT_EQ(source.time(), c.time);
 }
@@ -167,7 +167,7 @@ TEST_F(SourceTest, MixesVoicesAtTheOutputRate) {
   source.play();
   source.playOneShot(constantClip(world, 2000, 8000, {0.5f}), 0.5f);
 
-  for (int i = 0; i < 72; ++i) world.step(kFrame);
+  test_support::stepFrames(world, 72);
   // Frame counts carry their fractions: one second of 1/72 s frames is one second of sound.
   ASSERT_EQ(heard.size(), 2u * 16000u);
   int withShot = 0;
@@ -203,7 +203,7 @@ TEST_F(SourceTest, SdlDummyDevicesWork) {
   ASSERT_FALSE(mic.devices().empty());
   AudioClip* recording = mic.start("", true, 1, 16000);
   ASSERT_NE(recording, nullptr);
-  for (int i = 0; i < 6; ++i) sdlWorld.step(kExactFrame);
+  test_support::stepFrames(sdlWorld, 6, kExactFrame);
   EXPECT_TRUE(s.isPlaying());
   sdlWorld.step(kExactFrame);
   EXPECT_FALSE(s.isPlaying());

@@ -99,14 +99,14 @@ TEST_F(MicTest, WithoutLoopRecordingEndsWhenTheClipIsFull) {
   ASSERT_TRUE(mic.useFileMicrophone(writeVoice()));
   AudioClip* clip = mic.start("", false, 1, kRate);
   ASSERT_NE(clip, nullptr);
-  for (int n = 1; n < 72; ++n) world.step(kFrame);
+  test_support::stepFrames(world, 71);  // a frame short of the clip's second
   EXPECT_TRUE(mic.isRecording(""));
   world.step(kFrame);
   EXPECT_FALSE(mic.isRecording(""));
   EXPECT_EQ(mic.getPosition(""), 0);
   const Floats start = read(*clip, 0, 4);
   EXPECT_NEAR(start[0], 0.1f, 1e-4f);  // the file's first sample
-  for (int n = 0; n < 40; ++n) world.step(kFrame);
+  test_support::stepFrames(world, 40);
   EXPECT_EQ(read(*clip, 0, 4), start);  // not overwritten by a second pass
 }
 
@@ -136,7 +136,7 @@ TEST_P(FileResampling, KeepsTheSoundAndItsDuration) {
   ASSERT_TRUE(mic.useFileMicrophone(path.string()));
   AudioClip* clip = mic.start("", true, 2, kRate);
   ASSERT_NE(clip, nullptr);
-  for (int n = 0; n < 72; ++n) world.step(kFrame);
+  test_support::stepFrames(world, 72);
   ASSERT_EQ(mic.getPosition(""), kRate);
 
   const Floats heard = read(*clip, 0, kRate);

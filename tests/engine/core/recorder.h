@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "tests/support/frame_stepper.h"
 
 namespace engine::test {
 
@@ -39,7 +40,6 @@ class Recorder : public Component {
   Journal* journal_ = nullptr;
 };
 
-// Frame duration used by the tests: 72 frames per second.
-inline constexpr float kFrame = 1.0f / 72.0f;
+using test_support::kFrame;
 
 }  // namespace engine::test

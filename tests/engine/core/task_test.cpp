@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "recorder.h"
+#include "tests/support/frame_stepper.h"
 
 namespace engine::test {
 namespace {
@@ -50,7 +51,7 @@ TEST(Task, RunsAtOnceAndResumesInLaterFramesOnTheMainThread) {
   Task<void> t = asker.run();
   EXPECT_EQ(asker.log, std::vector<std::string>{"run"});
   EXPECT_FALSE(t.isCompleted());
-  for (int i = 0; i < 4; ++i) world.step(kFrame);
+  test_support::stepFrames(world, 4);
   EXPECT_EQ(asker.log, (std::vector<std::string>{"run", "first@1", "second@3", "sum=42"}));
   EXPECT_TRUE(t.isCompleted());
 }
@@ -60,7 +61,7 @@ TEST(Task, StopsInsteadOfResumingOnceItsComponentIsDestroyed) {
   auto& asker = world.createObject("a").addComponent<Asker>();
   (void)asker.run();  // fire and forget
   world.destroyImmediate(asker.sceneObject());
-  for (int i = 0; i < 4; ++i) world.step(kFrame);
+  test_support::stepFrames(world, 4);
   // Nothing ran after the destroy, and ASan sees no leaked frame.
   EXPECT_EQ(world.service<SlowService>().pending.size(), 1u);
 }

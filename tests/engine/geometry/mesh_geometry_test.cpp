@@ -4,14 +4,12 @@
 
 #include "engine/core/logger.h"
 #include "engine/core/world.h"
+#include "tests/support/math_matchers.h"
 
 namespace engine::test {
 namespace {
 
-::testing::AssertionResult near(const Vector3& actual, const Vector3& expected) {
-  if (Vector3::distance(actual, expected) < 1e-4f) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << actual.toString() << " != " << expected.toString();
-}
+using test_support::near;
 
 // A unit quad in the xy plane, wound clockwise as seen from −z.
 void makeQuad(MeshGeometry& m) {

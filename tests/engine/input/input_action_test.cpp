@@ -4,6 +4,7 @@
 
 #include "engine/input/input.h"
 #include "engine/input/input_devices.h"
+#include "tests/support/frame_stepper.h"
 
 namespace engine::test {
 namespace {
@@ -19,7 +20,7 @@ class InputActionTest : public ::testing::Test {
       {"left", C::HeldInHand | C::Controller | C::TrackedDevice | C::Left, {XRNode::LeftHand}});
   InputDevice rightHand = devices.connect(
       {"right", C::HeldInHand | C::Controller | C::TrackedDevice | C::Right, {XRNode::RightHand}});
-  void frame() { world.step(1.0f / 72); }
+  void frame() { world.step(test_support::kFrame); }
 };
 
 TEST_F(InputActionTest, KeyBoundButtonPressesOnceAndReadsNothingWhileDisabled) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/frame_stepper.h"
+
 namespace engine::test {
 namespace {
 
@@ -76,7 +78,7 @@ TEST_F(InputDevicesTest, FeaturesShowAfterTheInputSampleAndOnlyOnceReported) {
   devices.setFeature(head, CommonUsages::centerEyePosition, Vector3{0, 1.7f, 0});
   Vector3 position;
   EXPECT_FALSE(head.tryGetFeatureValue(CommonUsages::centerEyePosition, position));
-  world.step(1.0f / 72);
+  world.step(test_support::kFrame);
   ASSERT_TRUE(head.tryGetFeatureValue(CommonUsages::centerEyePosition, position));
   EXPECT_EQ(position, (Vector3{0, 1.7f, 0}));
   Quaternion rotation;
@@ -85,7 +87,7 @@ TEST_F(InputDevicesTest, FeaturesShowAfterTheInputSampleAndOnlyOnceReported) {
   EXPECT_FALSE(InputDevice().tryGetFeatureValue(CommonUsages::primaryButton, pressed));
 
   devices.setFeature(head, CommonUsages::centerEyePosition, Vector3{1, 1.7f, 0});
-  world.step(1.0f / 72);
+  world.step(test_support::kFrame);
   Vector3 previous;
   ASSERT_TRUE(devices.tryGetPreviousFeatureValue(head, CommonUsages::centerEyePosition, previous));
   EXPECT_EQ(previous, (Vector3{0, 1.7f, 0}));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/log_capture.h"
+
 namespace engine::test {
 namespace {
 
@@ -103,8 +105,7 @@ TEST_F(InputTest, OpposingKeysCancelAndVerticalUsesWAndS) {
 }
 
 TEST_F(InputTest, UnknownAxisLogsOnceAndReadsZero) {
-  world.logger().removeStandardErrorSink();
-  LogCapture capture(world.logger());
+  test_support::QuietLog capture(world.logger());
   EXPECT_FLOAT_EQ(input.getAxis("Throttle"), 0.0f);
   EXPECT_FLOAT_EQ(input.getAxis("Throttle"), 0.0f);
   EXPECT_FALSE(input.getButton("Throttle"));

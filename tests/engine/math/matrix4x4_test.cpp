@@ -2,25 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "math_test_support.h"
+#include <cmath>
+
+#include "tests/support/math_matchers.h"
 
 namespace engine {
 namespace {
 
-using testing_support::near;
-using testing_support::sameRotation;
-
-::testing::AssertionResult nearMatrix(const Matrix4x4& a, const Matrix4x4& b, float tol) {
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) {
-      if (std::fabs(a(r, c) - b(r, c)) > tol) {
-        return ::testing::AssertionFailure()
-               << "element (" << r << ", " << c << "): " << a(r, c) << " vs " << b(r, c);
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
+using test_support::near;
+using test_support::sameRotation;
 
 TEST(Matrix4x4Layout, RowColumnAccessOverColumnMajorStorage) {
   const Matrix4x4 t = Matrix4x4::translate({1, 2, 3});
@@ -59,8 +49,7 @@ TEST(Matrix4x4Trs, ScalesThenRotatesThenTranslates) {
   const Quaternion r = Quaternion::euler(30, 45, 60);
   const Vector3 s{2, 3, 0.5f};
   const Matrix4x4 m = Matrix4x4::trs(p, r, s);
-  EXPECT_TRUE(
-      nearMatrix(m, Matrix4x4::translate(p) * Matrix4x4::rotate(r) * Matrix4x4::scale(s), 1e-5f));
+  EXPECT_TRUE(near(m, Matrix4x4::translate(p) * Matrix4x4::rotate(r) * Matrix4x4::scale(s), 1e-5f));
   for (const Vector3 v : {Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{-3, 2, 7}}) {
     const Vector3 expected = p + r * Vector3::scale(s, v);
     EXPECT_TRUE(near(m.multiplyPoint3x4(v), expected, 1e-4f));
@@ -88,7 +77,7 @@ TEST(Matrix4x4Trs, DecomposesIntoScaleAndRotation) {
     const Matrix4x4 m = Matrix4x4::trs({4, 5, 6}, c.r, c.s);
     EXPECT_TRUE(near(m.lossyScale(), c.s, 1e-4f));
     EXPECT_TRUE(sameRotation(m.rotation(), c.r, 1e-2f));
-    EXPECT_TRUE(nearMatrix(Matrix4x4::trs({4, 5, 6}, m.rotation(), m.lossyScale()), m, 1e-4f));
+    EXPECT_TRUE(near(Matrix4x4::trs({4, 5, 6}, m.rotation(), m.lossyScale()), m, 1e-4f));
   }
 }
 
@@ -129,8 +118,8 @@ TEST(Matrix4x4Inverse, UndoesProjections) {
   };
   for (const Matrix4x4& m : cases) {
     const Matrix4x4 inv = m.inverse();
-    EXPECT_TRUE(nearMatrix(inv * m, Matrix4x4::identity(), 1e-5f));
-    EXPECT_TRUE(nearMatrix(m * inv, Matrix4x4::identity(), 1e-5f));
+    EXPECT_TRUE(near(inv * m, Matrix4x4::identity(), 1e-5f));
+    EXPECT_TRUE(near(m * inv, Matrix4x4::identity(), 1e-5f));
     EXPECT_NEAR(inv.determinant() * m.determinant(), 1.0f, 1e-4f);
   }
   // A clip-space point maps back to the view-space point it came from.
@@ -166,7 +155,7 @@ TEST(Matrix4x4Projection, PerspectiveValues) {
   expected(2, 2) = -11.0f / 9.0f;
   expected(2, 3) = -20.0f / 9.0f;
   expected(3, 2) = -1.0f;
-  EXPECT_TRUE(nearMatrix(p, expected, 1e-6f));
+  EXPECT_TRUE(near(p, expected, 1e-6f));
   EXPECT_EQ(p.getRow(3), (Vector4{0, 0, -1, 0}));
 
   // Near and far planes map to clip depth -1 and 1; the frustum edge maps to x = 1.
@@ -190,9 +179,9 @@ TEST(Matrix4x4Projection, MultiplyPointDividesButPoint3x4DoesNot) {
 
 TEST(Matrix4x4Projection, OrthoMapsBoxToClipCube) {
   const Matrix4x4 o = Matrix4x4::ortho(-4, 8, -3, 3, 1, 21);
-  EXPECT_TRUE(near(o.multiplyPoint({-4, -3, -1}), {-1, -1, -1}));
-  EXPECT_TRUE(near(o.multiplyPoint({8, 3, -21}), {1, 1, 1}));
-  EXPECT_TRUE(near(o.multiplyPoint({2, 0, -11}), {0, 0, 0}));
+  EXPECT_TRUE(near(o.multiplyPoint({-4, -3, -1}), {-1, -1, -1}, 1e-5f));
+  EXPECT_TRUE(near(o.multiplyPoint({8, 3, -21}), {1, 1, 1}, 1e-5f));
+  EXPECT_TRUE(near(o.multiplyPoint({2, 0, -11}), {0, 0, 0}, 1e-5f));
   EXPECT_EQ(o.getRow(3), (Vector4{0, 0, 0, 1}));
 }
 
@@ -200,15 +189,15 @@ TEST(Matrix4x4Product, AppliesRightOperandFirst) {
   const Matrix4x4 t = Matrix4x4::translate({10, 0, 0});
   const Matrix4x4 r = Matrix4x4::rotate(Quaternion::angleAxis(90, Vector3::up()));
   // Rotate forward to right, then move: (11, 0, 0). The other order: (0, 0, -10) + right.
-  EXPECT_TRUE(near((t * r).multiplyPoint(Vector3::forward()), {11, 0, 0}));
-  EXPECT_TRUE(near((r * t).multiplyPoint(Vector3::forward()), {1, 0, -10}));
-  EXPECT_TRUE(near(t.multiplyVector(Vector3::forward()), Vector3::forward()));
+  EXPECT_TRUE(near((t * r).multiplyPoint(Vector3::forward()), {11, 0, 0}, 1e-5f));
+  EXPECT_TRUE(near((r * t).multiplyPoint(Vector3::forward()), {1, 0, -10}, 1e-5f));
+  EXPECT_TRUE(near(t.multiplyVector(Vector3::forward()), Vector3::forward(), 1e-5f));
 }
 
 TEST(Matrix4x4LookAt, PointsForwardAtTarget) {
   const Vector3 from{1, 2, 3}, to{4, 2, 7};
   const Matrix4x4 m = Matrix4x4::lookAt(from, to, Vector3::up());
-  EXPECT_TRUE(near(m.multiplyPoint3x4(Vector3::zero()), from));
+  EXPECT_TRUE(near(m.multiplyPoint3x4(Vector3::zero()), from, 1e-5f));
   EXPECT_TRUE(near(m.multiplyPoint3x4({0, 0, 5}), to, 1e-4f));
   EXPECT_TRUE(near(m.multiplyVector(Vector3::up()), Vector3::up(), 1e-5f));
 }

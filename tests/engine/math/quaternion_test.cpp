@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "math_test_support.h"
+#include "tests/support/math_matchers.h"
 
 namespace engine {
 namespace {
 
-using testing_support::near;
-using testing_support::sameRotation;
+using test_support::near;
+using test_support::sameRotation;
 
 TEST(QuaternionAxes, PositiveRotationsFollowTheLeftHandedWorld) {
   struct Case {
@@ -26,7 +26,7 @@ TEST(QuaternionAxes, PositiveRotationsFollowTheLeftHandedWorld) {
       {360, Vector3::up(), {1, 2, 3}, {1, 2, 3}},
   };
   for (const auto& c : cases) {
-    EXPECT_TRUE(near(Quaternion::angleAxis(c.deg, c.axis) * c.in, c.out))
+    EXPECT_TRUE(near(Quaternion::angleAxis(c.deg, c.axis) * c.in, c.out, 1e-5f))
         << c.deg << " about " << ::testing::PrintToString(c.axis);
   }
   EXPECT_EQ(Quaternion::angleAxis(45, Vector3::zero()), Quaternion::identity());
@@ -48,9 +48,9 @@ TEST(QuaternionEuler, AppliesZThenXThenY) {
     EXPECT_TRUE(near(e * v, stepwise, 1e-5f));
   }
   // Order checks that do not depend on the composition above.
-  EXPECT_TRUE(near(Quaternion::euler(90, 90, 0) * Vector3::forward(), Vector3::down()));
-  EXPECT_TRUE(near(Quaternion::euler(90, 0, 90) * Vector3::right(), Vector3::forward()));
-  EXPECT_TRUE(near(Quaternion::euler(0, 90, 90) * Vector3::right(), Vector3::up()));
+  EXPECT_TRUE(near(Quaternion::euler(90, 90, 0) * Vector3::forward(), Vector3::down(), 1e-5f));
+  EXPECT_TRUE(near(Quaternion::euler(90, 0, 90) * Vector3::right(), Vector3::forward(), 1e-5f));
+  EXPECT_TRUE(near(Quaternion::euler(0, 90, 90) * Vector3::right(), Vector3::up(), 1e-5f));
 }
 
 TEST(QuaternionEuler, ReadBackWrapsIntoZeroTo360) {

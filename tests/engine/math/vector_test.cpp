@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "math_test_support.h"
+#include "tests/support/math_matchers.h"
 
 namespace engine {
 namespace {
 
-using testing_support::near;
+using test_support::near;
 
 TEST(Vector3Basis, CrossFollowsLeftHandedAxes) {
   EXPECT_EQ(Vector3::cross(Vector3::right(), Vector3::up()), Vector3::forward());
@@ -85,9 +85,9 @@ TEST(Vector3Angle, DegreesBetweenDirections) {
 TEST(Vector3Projection, ProjectAndProjectOnPlaneSplitTheVector) {
   const Vector3 v{3, 4, 5};
   const Vector3 n{0, 2, 0};  // not unit length on purpose
-  EXPECT_TRUE(near(Vector3::project(v, n), {0, 4, 0}));
-  EXPECT_TRUE(near(Vector3::projectOnPlane(v, n), {3, 0, 5}));
-  EXPECT_TRUE(near(Vector3::project(v, n) + Vector3::projectOnPlane(v, n), v));
+  EXPECT_TRUE(near(Vector3::project(v, n), {0, 4, 0}, 1e-5f));
+  EXPECT_TRUE(near(Vector3::projectOnPlane(v, n), {3, 0, 5}, 1e-5f));
+  EXPECT_TRUE(near(Vector3::project(v, n) + Vector3::projectOnPlane(v, n), v, 1e-5f));
   EXPECT_EQ(Vector3::project(v, Vector3::zero()), Vector3::zero());
 }
 
@@ -99,7 +99,7 @@ TEST(Vector3Interpolation, LerpClampsAndUnclampedExtrapolates) {
   EXPECT_EQ(Vector3::lerpUnclamped(a, b, 1.5f), (Vector3{3, 6, -3}));
   EXPECT_EQ(Vector3::lerpUnclamped(a, b, -0.5f), (Vector3{-1, -2, 1}));
 
-  EXPECT_TRUE(near(Vector3::moveTowards(a, {0, 10, 0}, 3), {0, 3, 0}));
+  EXPECT_TRUE(near(Vector3::moveTowards(a, {0, 10, 0}, 3), {0, 3, 0}, 1e-5f));
   EXPECT_EQ(Vector3::moveTowards(a, {0, 1, 0}, 3), (Vector3{0, 1, 0}));
   EXPECT_EQ(Vector3::moveTowards(b, b, 0), b);
 }

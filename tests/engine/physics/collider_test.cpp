@@ -74,20 +74,5 @@ TEST_F(PhysicsTest, MeshColliderRebuildsWhenTheMeshChanges) {
   EXPECT_NEAR(rb.transform().position().y, 1.5f, 0.05f);
 }
 
-TEST_F(PhysicsTest, GravityIsSettableAndLayerIndicesAreChecked) {
-  EXPECT_TRUE(approximatelyEqual(physics.gravity(), {0, -9.81f, 0}));
-  physics.setGravity({0, 0, 2});
-  Rigidbody& rb = ball("ball", {0, 0, 0});
-  rb.setUseGravity(true);
-  seconds(1.0f);
-  EXPECT_NEAR(rb.velocity().z, 2.0f, 1e-3f);
-
-  LogCapture capture(world.logger());
-  physics.ignoreLayerCollision(3, 32);
-  EXPECT_TRUE(capture.containsSubstring("between 0 and 31"));
-  EXPECT_FALSE(physics.getIgnoreLayerCollision(3, 32));
-  EXPECT_FALSE(physics.getIgnoreLayerCollision(3, 4));
-}
-
 }  // namespace
 }  // namespace engine::test

@@ -15,10 +15,11 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
+#include "tests/support/frame_stepper.h"
 
 namespace engine::test {
 
-inline constexpr float kFrame = 1.0f / 72.0f;
+using test_support::kFrame;
 
 // Writes every trigger callback as "<what>:<other object's name>".
 class TriggerLog : public Component {
@@ -62,11 +63,9 @@ class PhysicsTest : public ::testing::Test {
     rb.setUseGravity(false);
     return rb;
   }
-  void frames(int count) {
-    for (int i = 0; i < count; ++i) world.step(kFrame);
-  }
+  void frames(int count) { test_support::stepFrames(world, count); }
   // 72 frames make one second, 50 physics steps of 0.02 s.
-  void seconds(float s) { frames(static_cast<int>(s * 72.0f + 0.5f)); }
+  void seconds(float s) { test_support::stepSeconds(world, s); }
 
   std::vector<std::string> log;  // before the world: its teardown still reports exits
   World world;

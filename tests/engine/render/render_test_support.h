@@ -1,41 +1,21 @@
-// Scene helpers and tolerant comparisons shared by the render tests.
+// Scene helpers shared by the render tests, and the shared frame rate and tolerant checks.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 
 #include "engine/core/world.h"
-#include "engine/math/format.h"
-#include "engine/math/matrix4x4.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/renderer.h"
+#include "tests/support/frame_stepper.h"
+#include "tests/support/math_matchers.h"
 
 namespace engine::test {
 
-inline constexpr float kFrame = 1.0f / 72.0f;
-
-inline ::testing::AssertionResult near(const Vector3& actual, const Vector3& expected,
-                                       float tolerance = 1e-4f) {
-  if (Vector3::distance(actual, expected) < tolerance) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << actual.toString() << " != " << expected.toString();
-}
-
-inline ::testing::AssertionResult near(const Matrix4x4& actual, const Matrix4x4& expected,
-                                       float tolerance = 1e-4f) {
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) {
-      if (std::fabs(actual(r, c) - expected(r, c)) > tolerance) {
-        return ::testing::AssertionFailure()
-               << "element (" << r << ", " << c << ") is " << toString(actual(r, c))
-               << ", expected " << toString(expected(r, c));
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
+using test_support::kFrame;
+using test_support::near;
 
 // A unit cube mesh centred on the origin.
 inline Mesh& cubeMesh(World& world) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "engine/render/mesh.h"
 #include "engine/render/primitives.h"
 #include "render_test_support.h"
 #include "skinned_test_support.h"
@@ -230,6 +231,25 @@ TEST(SkinnedMeshRenderer, ACopyIsPosedByItsOwnBones) {
   bendArm(arm, 90);
   EXPECT_TRUE(near(skinned->bounds().max(), {2, kH, kH}));
   EXPECT_TRUE(near(arm.renderer->bounds().max(), {1 + kH, 1, kH}));
+}
+
+// A unit quad in the xy plane with a second submesh.
+void makeTwoPartQuad(Mesh& m) {
+  m.setVertices({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}});
+  m.setTriangles({0, 1, 2, 0, 2, 3});
+  m.setTriangles({0, 1, 2}, 1);
+}
+
+TEST(SkinnedMeshRenderer, BakingWithoutBonesCopiesTheMesh) {
+  World world;
+  Mesh& m = world.createAsset<Mesh>();
+  makeTwoPartQuad(m);
+  auto& skinned = world.createObject("Body").addComponent<SkinnedMeshRenderer>();
+  skinned.setSharedMesh(m);
+  Mesh baked;
+  skinned.bakeMesh(baked);
+  EXPECT_EQ(baked.vertices(), m.vertices());
+  EXPECT_EQ(baked.triangles(1), m.triangles(1));
 }
 
 }  // namespace

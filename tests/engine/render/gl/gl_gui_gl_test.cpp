@@ -2,10 +2,15 @@
 
 #include "engine/render/gui_draw_list.h"
 #include "engine/ui/gui.h"
-#include "gl_test_support.h"
+#include "tests/support/gl_context.h"
 
 namespace engine::test {
 namespace {
+
+using test_support::GlSceneTest;
+using test_support::kFrame;
+using test_support::kSize;
+using test_support::pixelIs;
 
 constexpr Color kBackground{0.0f, 0.0f, 0.0f, 1.0f};
 

@@ -3,10 +3,14 @@
 #include "engine/core/layers.h"
 #include "engine/render/light.h"
 #include "engine/render/render_settings.h"
-#include "gl_test_support.h"
+#include "tests/support/gl_context.h"
 
 namespace engine::test {
 namespace {
+
+using test_support::GlSceneTest;
+using test_support::kFrame;
+using test_support::pixelIs;
 
 constexpr Color kAmbient{0.1f, 0.1f, 0.1f, 1.0f};
 

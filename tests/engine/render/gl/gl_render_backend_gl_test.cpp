@@ -5,11 +5,16 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/skybox.h"
-#include "gl_test_support.h"
-#include "xr/runtime.h"
+#include "tests/support/gl_context.h"
+#include "tests/support/headset.h"
 
 namespace engine::test {
 namespace {
+
+using test_support::GlSceneTest;
+using test_support::kFrame;
+using test_support::kSize;
+using test_support::pixelIs;
 
 // A camera 2 m in front of the origin looking at it; a unit quad at the origin covers the
 // middle of the 64 x 64 screen, about pixels 18..46 on both axes.
@@ -291,9 +296,7 @@ class GlStereoTest : public GlSceneTest {
  protected:
   void SetUp() override {
     GlSceneTest::SetUp();
-    auto& manager = world.service<xr::Runtime>().generalSettings()->manager();
-    manager.initializeLoaderSync();
-    manager.startSubsystems();
+    test_support::startHeadset(world);
     Camera& camera = addCamera("Head", {0, 0, -2});
     camera.sceneObject().setTag("MainCamera");
     portal = &material("Luminarch/Portals/PortalSurface");

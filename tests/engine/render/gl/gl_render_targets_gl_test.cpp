@@ -1,10 +1,14 @@
 #include "engine/core/layers.h"
 #include "engine/core/logger.h"
 #include "engine/render/render_texture_pool.h"
-#include "gl_test_support.h"
+#include "tests/support/gl_context.h"
 
 namespace engine::test {
 namespace {
+
+using test_support::GlSceneTest;
+using test_support::kFrame;
+using test_support::pixelIs;
 
 constexpr Color kInnerBackground{0.0f, 0.0f, 1.0f, 1.0f};
 

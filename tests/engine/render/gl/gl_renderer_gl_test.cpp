@@ -1,9 +1,12 @@
 #include <SDL.h>
 
-#include "gl_test_support.h"
+#include "tests/support/gl_context.h"
 
 namespace engine::test {
 namespace {
+
+using test_support::kFrame;
+using test_support::pixelIs;
 
 // SDL's offscreen video driver stands in for a display.
 TEST(GlWindowTest, AWindowedRendererDrawsItsScreenAtTheWindowSize) {

@@ -3,10 +3,15 @@
 #include "engine/render/light.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/skinned_mesh_renderer.h"
-#include "gl_test_support.h"
+#include "tests/support/gl_context.h"
 
 namespace engine::test {
 namespace {
+
+using test_support::GlSceneTest;
+using test_support::kFrame;
+using test_support::kSize;
+using test_support::pixelIs;
 
 // The arm's front face, seen from 3 m in front of its elbow: about 20 pixels a metre.
 class GlSkinningTest : public GlSceneTest {

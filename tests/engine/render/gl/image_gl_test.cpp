@@ -3,10 +3,14 @@
 #include <cstring>
 #include <filesystem>
 
-#include "gl_test_support.h"
+#include "tests/support/gl_context.h"
 
 namespace engine::test {
 namespace {
+
+using test_support::GlSceneTest;
+using test_support::kFrame;
+using test_support::pixelIs;
 
 std::string tempPath(const std::string& name) {
   return (std::filesystem::path(::testing::TempDir()) / name).string();

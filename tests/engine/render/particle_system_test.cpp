@@ -1,0 +1,113 @@
+#include "engine/render/particle_system.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "render_test_support.h"
+
+namespace engine::test {
+namespace {
+
+class ParticleTest : public ::testing::Test {
+ protected:
+  ParticleTest() {
+    ps.setEmissionRate(10);
+    ps.setStartLifetime(100);
+  }
+  World world;
+  ParticleSystem& ps = world.createObject("Sparks").addComponent<ParticleSystem>();
+};
+
+TEST_F(ParticleTest, PlaysOnAwakeAndEmitsAtTheRate) {
+  EXPECT_TRUE(ps.isPlaying());
+  test_support::stepSeconds(world, 1.0f);
+  EXPECT_EQ(ps.particleCount(), 10);
+  test_support::stepSeconds(world, 0.5f);
+  EXPECT_EQ(ps.particleCount(), 15);
+}
+
+TEST_F(ParticleTest, StopEndsEmissionAndParticlesRunOutTheirLifetime) {
+  ps.setStartLifetime(0.45f);
+  test_support::stepSeconds(world, 1.0f);
+  const int live = ps.particleCount();
+  EXPECT_EQ(live, 5);  // emitted at 0.61, 0.71, 0.81, 0.90 and 1.0 s
+  ps.stop();
+  EXPECT_FALSE(ps.isPlaying());
+  EXPECT_TRUE(ps.isAlive());
+  world.step(kFrame);
+  EXPECT_LE(ps.particleCount(), live);
+  EXPECT_GT(ps.particleCount(), 0);
+  test_support::stepSeconds(world, 0.6f);
+  EXPECT_EQ(ps.particleCount(), 0);
+  EXPECT_FALSE(ps.isAlive());
+}
+
+TEST_F(ParticleTest, ParticlesMoveAtStartSpeedAndRespectTheLimit) {
+  ps.setShapeAngle(0);
+  ps.setStartSpeed(2);
+  ps.setEmissionRate(1000);
+  ps.setMaxParticles(50);
+  world.step(kFrame);
+  EXPECT_EQ(ps.particleCount(), 13);  // 1000/72, rounded down
+  test_support::stepSeconds(world, 1.0f);
+  EXPECT_EQ(ps.particleCount(), 50);
+  // The oldest particles have flown straight ahead for a second.
+  float furthest = 0;
+  for (const Particle& p : ps.particles()) furthest = std::max(furthest, p.position.z);
+  EXPECT_NEAR(furthest, 2.0f, 0.05f);
+}
+
+TEST_F(ParticleTest, WorldSpaceParticlesStayWhereTheyWereEmitted) {
+  ps.setSimulationSpace(ParticleSystemSimulationSpace::World);
+  ps.setStartSpeed(0);
+  ps.sceneObject().transform().setPosition({3, 0, 0});
+  test_support::stepSeconds(world, 0.5f);
+  ps.sceneObject().transform().setPosition({-3, 0, 0});
+  test_support::stepSeconds(world, 0.5f);
+  int left = 0, right = 0;
+  for (const Particle& p : ps.particles()) (p.position.x > 0 ? right : left) += 1;
+  EXPECT_EQ(right, 5);
+  EXPECT_EQ(left, 5);
+
+  auto& renderer = ps.sceneObject().addComponent<ParticleSystemRenderer>();
+  const Bounds b = renderer.bounds();
+  EXPECT_NEAR(b.min().x, -3.5f, 1e-4f);  // half the start size around each particle
+  EXPECT_NEAR(b.max().x, 3.5f, 1e-4f);
+}
+
+TEST_F(ParticleTest, TheSameSeedGivesTheSameParticles) {
+  auto& twin = world.createObject("Twin").addComponent<ParticleSystem>();
+  twin.setEmissionRate(10);
+  twin.setStartLifetime(100);
+  test_support::stepSeconds(world, 1.0f);
+  ASSERT_EQ(twin.particleCount(), ps.particleCount());
+  for (int i = 0; i < ps.particleCount(); ++i) {
+    EXPECT_EQ(ps.particles()[static_cast<std::size_t>(i)].position,
+              twin.particles()[static_cast<std::size_t>(i)].position);
+  }
+}
+
+TEST(ParticleSystem, NonLoopingSystemEmitsForItsDuration) {
+  World world;
+  auto& ps = world.createObject("Burst").addComponent<ParticleSystem>();
+  ps.setLooping(false);
+  ps.setDuration(0.5f);
+  ps.setEmissionRate(10);
+  ps.setStartLifetime(0.25f);
+  test_support::stepSeconds(world, 2.0f);
+  EXPECT_FALSE(ps.isPlaying());
+  EXPECT_EQ(ps.particleCount(), 0);
+
+  SceneObject& o = world.createObject("Idle");
+  o.setActive(false);
+  auto& idle = o.addComponent<ParticleSystem>();
+  idle.setPlayOnAwake(false);
+  o.setActive(true);
+  EXPECT_FALSE(idle.isPlaying());
+  idle.play();
+  EXPECT_TRUE(idle.isPlaying());
+}
+
+}  // namespace
+}  // namespace engine::test

@@ -1,0 +1,161 @@
+// The ceiling portal scene run headless with the default room and user: the whole visit checked
+// against the road of one visit (opening, t = 120, 130 to 200, 210, 230 and the close), and the
+// other place the open portal shows in each eye, drawn into a texture per eye from behind the
+// partner far away.
+#include "scenes/portal_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/null_render_backend.h"
+#include "engine/render/render_pipeline.h"
+#include "portal/portal.h"
+#include "portal/portal_renderer.h"
+#include "portal/portal_surface.h"
+#include "portal_experience/phased_room_movement.h"
+#include "portal_experience/portal_manager.h"
+#include "scenes/build_list.h"
+#include "scenes/visit_reporter.h"
+#include "tests/support/frame_stepper.h"
+#include "tests/support/test_platform.h"
+
+namespace scenes {
+namespace {
+
+using test_support::kFrame;
+constexpr double kOneFrame = 1.0 / 72.0;
+
+class PortalVisit : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    world_ = new engine::World(test_support::testPlatform());
+    registerBuildList(world_->scenes());
+    world_->loadSceneNow(world_->scenes().indexOf("portal"));
+    test_support::stepFrames(*world_, 300 * 72);
+    std::vector<VisitReporter*> reporters;
+    world_->findObjectsOfType(reporters);
+    ASSERT_EQ(reporters.size(), 1u);
+    reporter_ = reporters[0];
+  }
+  static void TearDownTestSuite() {
+    delete world_;
+    world_ = nullptr;
+  }
+
+  // Game time of the first event starting with `prefix`, relative to the opening.
+  static double at(const std::string& prefix) {
+    const VisitEvent* e = reporter_->find(prefix);
+    EXPECT_NE(e, nullptr) << "no event " << prefix;
+    return e ? e->time - reporter_->openedAt() : -1e9;
+  }
+
+  static engine::World* world_;
+  static VisitReporter* reporter_;
+};
+engine::World* PortalVisit::world_ = nullptr;
+VisitReporter* PortalVisit::reporter_ = nullptr;
+
+TEST_F(PortalVisit, CeilingIsChosenAndTheRoomBoundsSetFromIt) {
+  ASSERT_NE(reporter_->find("ceiling chosen at (0.00, 2.70, 0.00)"), nullptr);
+  const auto& room = PhasedRoomMovement::RoomData::statics(*world_);
+  EXPECT_TRUE(room.IsInitialized());
+  // The default ceiling is 4 × 5 m at 2.7 m: inset 0.5 m along x, 0.6 m along z.
+  EXPECT_NEAR(room.MinBounds().x, -1.5f, 1e-4f);
+  EXPECT_NEAR(room.MaxBounds().z, 1.9f, 1e-4f);
+  EXPECT_NEAR(room.MinBounds().y, 0.7f, 1e-4f);
+  EXPECT_NEAR(room.MaxBounds().y, 2.2f, 1e-4f);
+}
+
+TEST_F(PortalVisit, TwoBeamsOpenThePortalAfterAboutFiveHundredFrames) {
+  // Pinching starts at 1.5 s; the launchers need a frame to create the beams and the beams a
+  // frame to start casting.
+  const double opened = reporter_->openedAt();
+  EXPECT_NEAR(opened, 1.5 + 500 * kOneFrame, 4 * kOneFrame);
+  EXPECT_LT(reporter_->find("energy volume 0.50")->time, opened);
+}
+
+TEST_F(PortalVisit, TheChakraSequenceRunsOnTheRoadsTimes) {
+  EXPECT_NEAR(at("creature phase StartFly"), 60, 2 * kOneFrame);
+  EXPECT_NEAR(at("creature phase PatrolSmooth"), 80, 2 * kOneFrame);
+  EXPECT_NEAR(at("creature phase FaceTo"), 120, 2 * kOneFrame);
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_NEAR(at("chakra " + std::to_string(i + 1) + " lights"), 130 + 10 * i, 2 * kOneFrame)
+        << i;
+  }
+  EXPECT_NEAR(at("closing sound plays"), 210, 2 * kOneFrame);
+  EXPECT_NEAR(at("creature phase PatrolSmoothEnd"), 220, 2 * kOneFrame);
+  EXPECT_NEAR(at("ready to close"), 230, 2 * kOneFrame);
+  EXPECT_NEAR(at("creature phase EndFly"), 250, 2 * kOneFrame);
+  EXPECT_NEAR(at("creature back above the ceiling"), 272, 3 * kOneFrame);
+}
+
+TEST_F(PortalVisit, PinchingAgainClosesThePortalAndSwitchesTheAlienOff) {
+  const double closedAt = at("energy volume 0.00");
+  EXPECT_GT(at("alien switched off"), 272);
+  EXPECT_LE(at("alien switched off"), closedAt);
+  const PortalManager::Statics& visit = PortalManager::statics(*world_);
+  EXPECT_TRUE(visit.readyToClose);
+  EXPECT_LE(visit._volume, 0.0f);
+  // The closing pinch starts at 284.5 s of game time: 500 frames later the volume is gone.
+  EXPECT_NEAR(closedAt + reporter_->openedAt(), 284.5 + 500 * kOneFrame, 4 * kOneFrame);
+}
+
+}  // namespace
+}  // namespace scenes
+
+namespace Quendal::Luminarch::test {
+namespace {
+
+TEST(CeilingPortalScene, TheOpenPortalShowsTheOtherPlaceInEachEye) {
+  engine::World world{test_support::testPlatform()};
+  scenes::registerBuildList(world.scenes());
+  world.loadSceneNow(world.scenes().indexOf("portal"));
+  std::vector<PortalRenderer*> renderers;
+  world.findObjectsOfType(renderers);
+  ASSERT_EQ(renderers.size(), 1u);
+  PortalRenderer& renderer = *renderers[0];
+  ASSERT_EQ(renderer.Portals.size(), 1u);
+  Portal& ceiling = *renderer.Portals[0];
+  ASSERT_TRUE(ceiling.OtherPortal);
+  EXPECT_EQ(ceiling.OtherPortal->OtherPortal.get(), &ceiling);
+  PortalSurface& surface = *ceiling.PortalSurface;
+
+  int passes = 0;
+  renderer.onStartRendering.addListener([&] { ++passes; });
+  const PortalManager::Statics& visit = PortalManager::statics(world);
+  ASSERT_TRUE(test_support::stepUntil(
+      world, [&] { return visit.portal_opened; }, 60 * 72));
+  const int passesBefore = passes;
+  test_support::stepFrames(world, 36);
+  EXPECT_GT(passes, passesBefore);
+
+  // Both eyes, each with its own texture, bound to the ceiling surface.
+  std::set<engine::StereoEye> eyes;
+  for (const auto& pooled : renderer._pooledTextures) eyes.insert(pooled->eye);
+  EXPECT_EQ(eyes, (std::set<engine::StereoEye>{engine::StereoEye::Left, engine::StereoEye::Right}));
+  ASSERT_TRUE(surface._currentTexLeft);
+  ASSERT_TRUE(surface._currentTexRight);
+  EXPECT_NE(surface._currentTexLeft.get(), surface._currentTexRight.get());
+
+  // The last frame drew the portal camera into a texture for each eye, from the other place.
+  auto& backend =
+      dynamic_cast<engine::NullRenderBackend&>(world.service<engine::RenderPipeline>().backend());
+  std::set<engine::RenderTexture*> targets;
+  for (const auto& draw : backend.draws()) {
+    if (draw.nesting > 0 && draw.target != nullptr) targets.insert(draw.target);
+  }
+  EXPECT_EQ(targets.size(), 2u);
+  ASSERT_FALSE(renderer.cameraMatricesInOrder.empty());
+  const CameraPortalMatrices& view = *renderer.cameraMatricesInOrder.back();
+  EXPECT_EQ(view.mirrorSurface.get(), &surface);
+  EXPECT_EQ(view.depth, 1);
+  EXPECT_GT(view.camPos.z, 490);
+}
+
+}  // namespace
+}  // namespace Quendal::Luminarch::test

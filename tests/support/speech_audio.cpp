@@ -1,0 +1,102 @@
+#include "tests/support/speech_audio.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <system_error>
+
+#include "native/speech_recognizer/speech_recognizer.h"
+#include "tests/support/wav_reader.h"
+
+extern char** environ;
+
+namespace speech_audio {
+
+bool runProgram(std::vector<std::string> arguments) {
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+SpeechSynth::SpeechSynth(std::string voice) : voice_(std::move(voice)) {}
+
+std::optional<std::vector<int16_t>> SpeechSynth::speak(std::string_view text) {
+  if (folder_.path().empty()) return std::nullopt;
+  const std::filesystem::path wav = folder_ / ("spoken-" + std::to_string(files_++) + ".wav");
+  if (!runProgram({"flite", "-voice", voice_, "-t", std::string(text), "-o", wav.string()}))
+    return std::nullopt;
+  std::optional<PcmAudio> audio = readWav(wav);
+  if (!audio || audio->samples.empty()) return std::nullopt;
+  return resample(audio->samples, audio->sampleRate, kSampleRate);
+}
+
+int16_t AudioStream::noise() {
+  noiseState_ = noiseState_ * 1103515245u + 12345u;
+  return static_cast<int16_t>(static_cast<int>((noiseState_ >> 16) % 61u) - 30);
+}
+
+void AudioStream::addSilence(int milliseconds) {
+  const auto count = static_cast<size_t>(milliseconds) * kSampleRate / 1000;
+  for (size_t i = 0; i < count; ++i) samples_.push_back(noise());
+}
+
+void AudioStream::addWord(const std::vector<int16_t>& word) {
+  int peak = 0;
+  for (int16_t sample : word) peak = std::max(peak, std::abs(static_cast<int>(sample)));
+  size_t lastVoiced = 0;
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (std::abs(static_cast<int>(word[i])) * 50 > peak) lastVoiced = i;
+  }
+  const size_t start = samples_.size();
+  for (int16_t sample : word) {
+    samples_.push_back(static_cast<int16_t>(std::clamp(sample + noise(), -32768, 32767)));
+  }
+  voicedEnds_.push_back(start + lastVoiced + 1);
+}
+
+std::vector<uint8_t> AudioStream::bytes() const {
+  std::vector<uint8_t> out;
+  out.reserve(samples_.size() * 2);
+  for (int16_t sample : samples_) {
+    const auto bits = static_cast<uint16_t>(sample);
+    out.push_back(static_cast<uint8_t>(bits & 0xff));
+    out.push_back(static_cast<uint8_t>(bits >> 8));
+  }
+  return out;
+}
+
+std::vector<Heard> feed(void* recognizer, std::span<const uint8_t> bytes,
+                        std::span<const int32_t> chunkBytes, bool poll) {
+  std::vector<Heard> heard;
+  auto collect = [&](size_t fedBytes) {
+    while (const char* text = getRecognitionResult(recognizer)) {
+      if (*text == '\0') break;
+      heard.push_back({text, fedBytes / 2});
+    }
+  };
+  size_t at = 0;
+  for (size_t chunk = 0; at < bytes.size(); ++chunk) {
+    const size_t size =
+        std::min(static_cast<size_t>(chunkBytes[chunk % chunkBytes.size()]), bytes.size() - at);
+    if (!readMicBuffer(recognizer, bytes.data() + at, static_cast<int32_t>(size))) break;
+    at += size;
+    if (poll) collect(at);
+  }
+  collect(at);
+  return heard;
+}
+
+std::vector<std::string> texts(const std::vector<Heard>& heard) {
+  std::vector<std::string> out;
+  for (const Heard& entry : heard) out.push_back(entry.text);
+  return out;
+}
+
+}  // namespace speech_audio

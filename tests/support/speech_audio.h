@@ -1,0 +1,71 @@
+// Test audio for the speech recognizer: words spoken by the flite synthesizer into a private
+// temp folder, streams of words between mic-like noise, and feeding such a stream through the
+// C interface in uneven chunks while collecting results and where they appeared.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
+
+namespace speech_audio {
+
+constexpr int kSampleRate = 16000;
+
+// Runs a program found on PATH and waits for it; true when it exits with status 0.
+bool runProgram(std::vector<std::string> arguments);
+
+class SpeechSynth {
+ public:
+  explicit SpeechSynth(std::string voice = "slt");
+  SpeechSynth(const SpeechSynth&) = delete;
+  SpeechSynth& operator=(const SpeechSynth&) = delete;
+
+  // 16 kHz mono samples of the spoken text, or nothing when flite is missing or fails.
+  std::optional<std::vector<int16_t>> speak(std::string_view text);
+  const std::filesystem::path& folder() const { return folder_.path(); }
+
+ private:
+  std::string voice_;
+  test_support::TempFolder folder_{"speech-audio"};
+  int files_ = 0;
+};
+
+// A stream of silence and words with faint deterministic noise, as a microphone would give.
+class AudioStream {
+ public:
+  void addSilence(int milliseconds);
+  // Remembers where the word's voiced samples end.
+  void addWord(const std::vector<int16_t>& word);
+
+  const std::vector<int16_t>& samples() const { return samples_; }
+  const std::vector<size_t>& voicedEnds() const { return voicedEnds_; }
+  std::vector<uint8_t> bytes() const;  // little-endian PCM
+  double seconds() const { return static_cast<double>(samples_.size()) / kSampleRate; }
+
+ private:
+  int16_t noise();
+
+  std::vector<int16_t> samples_;
+  std::vector<size_t> voicedEnds_;
+  uint32_t noiseState_ = 12345;
+};
+
+struct Heard {
+  std::string text;
+  size_t samplesFed = 0;  // stream position when the result was handed out
+};
+
+// Feeds the bytes through readMicBuffer in chunks cycling through chunkBytes, polling
+// getRecognitionResult after each chunk when poll is set, and once more at the end.
+std::vector<Heard> feed(void* recognizer, std::span<const uint8_t> bytes,
+                        std::span<const int32_t> chunkBytes, bool poll = true);
+
+std::vector<std::string> texts(const std::vector<Heard>& heard);
+
+}  // namespace speech_audio
