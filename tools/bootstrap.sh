@@ -10,6 +10,8 @@ packages=(
   # engine libraries
   libglm-dev nlohmann-json3-dev libbullet-dev libsdl2-dev
   libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libpng-dev
+  # text: the font reader and the fonts
+  libfreetype-dev fonts-dejavu-core
   # speech: the offline recognizer, its English model, a voice for test audio
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us flite
 )

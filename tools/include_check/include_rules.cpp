@@ -39,6 +39,7 @@ const std::vector<BackendRule>& backendRules() {
       {"SDL", {"SDL"}, {"engine/audio/sdl", "engine/input/sdl", "engine/render/gl"}},
       {"EGL/GL", {"EGL/", "GL/", "GLES", "KHR/", "epoxy/"}, {"engine/render/gl"}},
       {"pocketsphinx", {"pocketsphinx", "sphinxbase/"}, {"native/speech_recognizer"}},
+      {"FreeType", {"ft2build.h", "freetype/", "freetype2/"}, {"engine/render/freetype"}},
   };
   return rules;
 }

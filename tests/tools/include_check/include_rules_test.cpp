@@ -57,6 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"xr/runtime.cpp", "#include <EGL/egl.h>", true},
         Case{"native/speech_recognizer/recognizer.cpp", "#include <pocketsphinx.h>", false},
         Case{"voice/parlomir.cpp", "#include <pocketsphinx.h>", true},
+        Case{"engine/render/freetype/freetype_face.cpp", "#include <ft2build.h>", false},
+        Case{"engine/ui/ui_text.cpp", "#include <freetype/freetype.h>", true},
+        Case{"engine/render/gl/gl_text.cpp", "#include <ft2build.h>", true},
         // A back end's tests mirror its folder; other tests do not see its headers.
         Case{"tests/engine/render/gl/gl_frame_test.cpp", "#include <SDL.h>", false},
         Case{"tests/voice/parlomir_test.cpp", "#include <sphinxbase/err.h>", true},
