@@ -20,13 +20,17 @@
 
 namespace engine {
 
+class CanvasRenderer;
 class Light;
 class Material;
 class Mesh;
 class Renderer;
 class Shader;
 class Shaders;
+class Text;
 class Texture;
+class UiGeometry;
+struct GlUi;
 
 // Uploads and sampler changes bind textures on this unit, past any a program samples from, so
 // they never disturb the textures already bound for a draw.
@@ -140,6 +144,16 @@ struct GlRenderBackend::State {
   bool readTarget(GlRenderTarget& target, int x, int y, int width, int height,
                   std::vector<Color32>& out);
 
+  // --- UI: canvases, on-screen texts and the glyph atlas (gl_ui.cpp, gl_text.cpp) ---
+  GlUi* uiState();  // null when the UI program failed
+  void drawCanvas(const CanvasRenderer& canvas, const Pass& pass);
+  void drawUi(const UiGeometry& geometry, const Matrix4x4& matrix, const Pass* pass,
+              bool depthTest);
+  // Screen-space canvases and texts over each display buffer drawn this frame.
+  void drawOverlays();
+  void layoutScreenTexts(GlUi& u, std::span<Text* const> texts);
+  GLuint glyphAtlasTexture(GlUi& u);
+
   World& world;
   Shaders& shaders;
   std::shared_ptr<GlDevice> device;
@@ -148,6 +162,7 @@ struct GlRenderBackend::State {
   std::unique_ptr<GlRenderTarget> screen;
   std::array<std::unique_ptr<GlRenderTarget>, 2> eyes;
   bool stereoThisFrame = false;
+  bool screenThisFrame = false;
   bool drawing = true;
   bool stereoLastFrame = false;
   Stats stats;
@@ -157,6 +172,7 @@ struct GlRenderBackend::State {
   GLuint streamVao = 0, streamVbo = 0;
   std::vector<GlVertex> stream;
   std::vector<const Shader*> warned;
+  std::unique_ptr<GlUi> ui;
 };
 
 }  // namespace engine
