@@ -1,5 +1,7 @@
 #include "engine/render/font.h"
 
+#include <cmath>
+
 #include "engine/core/logger.h"
 #include "engine/render/freetype/freetype_face.h"
 #include "engine/render/glyph_atlas.h"
@@ -38,6 +40,15 @@ float Font::kerning(const Glyph& left, const Glyph& right) {
   if (auto it = kerning_.find(key); it != kerning_.end()) return it->second;
   const float k = face_->kerning(left.index, right.index);
   kerning_.emplace(key, k);
+  return k;
+}
+
+float Font::kerning(char32_t left, const Glyph& leftGlyph, char32_t right,
+                    const Glyph& rightGlyph) {
+  if (left >= 128 || right >= 128) return kerning(leftGlyph, rightGlyph);
+  if (asciiKerning_.empty()) asciiKerning_.assign(128 * 128, std::nanf(""));
+  float& k = asciiKerning_[left * 128 + right];
+  if (std::isnan(k)) k = kerning(leftGlyph, rightGlyph);
   return k;
 }
 

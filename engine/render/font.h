@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/object.h"
 #include "engine/math/rect.h"
@@ -45,6 +46,7 @@ class Font : public Object {
   const Glyph& glyph(char32_t character);
   // Between two characters' glyphs, in em.
   float kerning(const Glyph& left, const Glyph& right);
+  float kerning(char32_t left, const Glyph& leftGlyph, char32_t right, const Glyph& rightGlyph);
   // Glyphs made so far (each rendered once).
   std::size_t glyphCount() const { return glyphs_.size(); }
 
@@ -58,6 +60,8 @@ class Font : public Object {
   // Latin-1 straight from an array; the rest through the map (node addresses never move).
   std::array<const Glyph*, 256> low_{};
   std::unordered_map<char32_t, Glyph> glyphs_;
+  // Pairs of ASCII characters straight from a table (NaN: not looked up yet); the rest hashed.
+  std::vector<float> asciiKerning_;
   std::unordered_map<std::uint64_t, float> kerning_;
   bool atlasFullReported_ = false;
 };

@@ -185,6 +185,7 @@ void TextLayout::breakLines(std::string_view text, const TextStyle& style, float
   float pen = 0.0f;
   const Glyph* previous = nullptr;
   Font* previousFont = nullptr;
+  char32_t previousCharacter = 0;
   std::size_t lastSpace = 0;
   bool hasSpace = false;
   std::size_t i = 0;
@@ -204,7 +205,9 @@ void TextLayout::breakLines(std::string_view text, const TextStyle& style, float
     Font* font = bold_ > 0 && style.boldFont != nullptr ? style.boldFont : style.font;
     const float size = sizes_.empty() ? style.size : sizes_.back();
     const Glyph& g = font->glyph(c);
-    if (previous != nullptr && previousFont == font) pen += font->kerning(*previous, g) * size;
+    if (previous != nullptr && previousFont == font) {
+      pen += font->kerning(previousCharacter, *previous, c, g) * size;
+    }
     const bool space = c == ' ';
     const float advance = g.advance * size;
     const Line& line = lines_.back();
@@ -232,6 +235,7 @@ void TextLayout::breakLines(std::string_view text, const TextStyle& style, float
     }
     pen += advance;
     previous = &g;
+    previousCharacter = c;
     previousFont = font;
   }
   endLine(items_.size(), sizes_.empty() ? style.size : sizes_.back());

@@ -59,7 +59,7 @@ void UiGeometry::appendGlyphs(const UiGeometry& glyphs, float alpha) {
   }
 }
 
-void UiGeometry::push(const Rect& r, float z, const Rect& uv, UiVertex v) {
+void UiGeometry::push(const Rect& r, float z, const Rect& uv, const UiVertex& v) {
   const Vector3 corners[4] = {{r.xMin(), r.yMin(), z},
                               {r.xMin(), r.yMax(), z},
                               {r.xMax(), r.yMax(), z},
@@ -68,10 +68,18 @@ void UiGeometry::push(const Rect& r, float z, const Rect& uv, UiVertex v) {
                           {uv.xMin(), uv.yMax()},
                           {uv.xMax(), uv.yMax()},
                           {uv.xMax(), uv.yMin()}};
+  const std::size_t first = vertices_.size();
+  vertices_.resize(first + 4);
+  UiVertex* out = vertices_.data() + first;
+  // Field by field: composing a whole vertex on the stack first stalls on reading it back.
   for (int i = 0; i < 4; ++i) {
-    v.position = corners[i];
-    v.uv = uvs[i];
-    vertices_.push_back(v);
+    UiVertex& o = out[i];
+    o.position = corners[i];
+    o.uv = uvs[i];
+    o.color = v.color;
+    o.outlineColor = v.outlineColor;
+    o.glyph = v.glyph;
+    o.outline = v.outline;
   }
   const Vector3 lo = Vector3::min(corners[0], corners[2]);
   const Vector3 hi = Vector3::max(corners[0], corners[2]);

@@ -68,7 +68,7 @@ class UiGeometry {
   void appendGlyphs(const UiGeometry& glyphs, float alpha);
 
  private:
-  void push(const Rect& r, float z, const Rect& uv, UiVertex v);
+  void push(const Rect& r, float z, const Rect& uv, const UiVertex& v);
 
   std::vector<UiVertex> vertices_;
   std::vector<UiBatch> batches_;
