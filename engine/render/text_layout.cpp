@@ -242,17 +242,7 @@ void TextLayout::breakLines(std::string_view text, const TextStyle& style, float
 }
 
 TextMetrics TextLayout::measure(std::string_view text, const TextStyle& style, float wrapWidth) {
-  TextMetrics m;
-  if (style.font == nullptr) return m;
-  breakLines(text, style, style.wrap ? wrapWidth : mathf::kInfinity);
-  m.lineCount = static_cast<int>(lines_.size());
-  const float lineHeight = style.font->lineHeight() * style.lineSpacing;
-  for (const Line& line : lines_) {
-    m.width = std::max(m.width, line.width);
-    m.height += lineHeight * line.size;
-  }
-  for (const Item& item : items_) m.glyphCount += item.glyph->visible ? 1 : 0;
-  return m;
+  return layout(text, style, Rect{0.0f, 0.0f, wrapWidth, 0.0f}, 0.0f, nullptr);
 }
 
 TextMetrics TextLayout::layout(std::string_view text, const TextStyle& style, const Rect& rect,

@@ -3,7 +3,7 @@
 // turns those into metres), seen by the cameras that see it; in screen space it covers the screen
 // in pixels, over every camera's picture. Each frame the UI system lays its elements out (rect
 // transforms from the canvas down, canvas groups multiplying alpha) and builds its quads; a
-// canvas below another canvas is a root of its own.
+// canvas below another canvas is a root of its own. A new canvas is in screen space.
 #pragma once
 
 #include <vector>

@@ -4,12 +4,14 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/object.h"
 #include "engine/math/color.h"
 #include "engine/math/rect.h"
 
 namespace engine {
 
 class Canvas;
+class RectTransform;
 class UiGeometry;
 
 class UiGraphic : public Component {
@@ -22,9 +24,12 @@ class UiGraphic : public Component {
   bool raycastTarget() const { return raycastTarget_; }
   void setRaycastTarget(bool on) { raycastTarget_ = on; }
 
+  // The rect transform on its object, which sizes and places it (none: its parent's rectangle).
+  RectTransform* rectTransform() const;
+
   // From the last layout (none before it).
   const Rect& canvasRect() const { return canvasRect_; }
-  Canvas* canvas() const { return canvas_; }
+  Canvas* canvas() const;
 
  protected:
   friend class UiSystem;
@@ -36,7 +41,7 @@ class UiGraphic : public Component {
   Color color_ = Color::white();
   bool raycastTarget_ = true;
   Rect canvasRect_;
-  Canvas* canvas_ = nullptr;
+  Ref<Canvas> canvas_;
 };
 
 }  // namespace engine

@@ -102,7 +102,7 @@ void UiSystem::visit(Canvas& canvas, const Transform& node, const Rect& parent, 
     auto* graphic = dynamic_cast<UiGraphic*>(components[i].get());
     if (graphic == nullptr || !graphic->isAlive() || !graphic->enabled()) continue;
     graphic->canvasRect_ = rect;
-    graphic->canvas_ = &canvas;
+    if (graphic->canvas_.get() != &canvas) graphic->canvas_ = &canvas;
     if (build) graphic->populate(canvas.geometry(), rect, alpha);
     if (blocks && graphic->raycastTarget()) canvas.hits_.push_back({graphic, rect});
   }

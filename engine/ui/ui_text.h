@@ -1,6 +1,6 @@
 // A text on a canvas: the string (rich text by default), its font and size in canvas units per
 // em, colour, alignment in its rectangle, lines wrapped at the rectangle's width, and an outline
-// of a width from 0 (none) to 1 (the widest the glyph atlas allows, an eighth of an em or so) in
+// of a width from 0 (none) to 1 (the widest the glyph atlas allows, about a ninth of an em) in
 // its own colour. The layout is kept between frames and made again only when something it
 // depends on changes.
 #pragma once

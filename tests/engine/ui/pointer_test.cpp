@@ -113,7 +113,7 @@ TEST_F(PointerTest, AGraphicOnAWorldCanvasInFrontOfAColliderWins) {
   box("Box", {0, 0, 4});
   Canvas& panel = worldCanvas("Panel", {200, 100}, {0, 0, 2});
   UiImage& button = image("Button", panel.transform());
-  button.getComponent<RectTransform>()->setSizeDelta({20, 20});  // 0.2 m square
+  button.rectTransform()->setSizeDelta({20, 20});  // 0.2 m square
   listen(button.sceneObject());
   frame();
   EXPECT_EQ(log, (std::vector<std::string>{"enter:Button"}));

@@ -80,7 +80,7 @@ TEST_F(GlTextTest, TheOutlineWidensTheGlyphInItsOwnColourAndKeepsItsFace) {
   world.step(kFrame);
   const Image screen = display();
   const Coverage outlined = coverage(screen);
-  // About an eighth of an em all round: some 4 pixels more on each side at 48 pixels per em.
+  // About a ninth of an em all round: some 5 pixels more on each side at 48 pixels per em.
   EXPECT_LE(outlined.xMin, plain.xMin - 3);
   EXPECT_GE(outlined.xMax, plain.xMax + 3);
   EXPECT_GT(outlined.count, plain.count + 2 * 3 * (plain.yMax - plain.yMin));
