@@ -8,6 +8,7 @@
 
 #include "engine/audio/microphone.h"
 #include "engine/core/world.h"
+#include "engine/ui/pointer.h"
 #include "scenes/run_report.h"
 #include "xr/scene_model/scene_model.h"
 #include "xr/sim/simulated_headset.h"
@@ -64,6 +65,8 @@ bool Player::applyPlatform(const Options& options, std::string& error) {
   // In a window the person at the keyboard is the user, unless a timeline was given.
   if (options.window && options.user.empty())
     world_.service<xr::SimulatedHeadset>().useKeyboardMouse();
+  // In a window the mouse points at what it is over, as the gaze does.
+  if (options.window) world_.service<engine::Pointer>().setMouseEnabled(true);
   return true;
 }
 

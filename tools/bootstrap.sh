@@ -12,6 +12,8 @@ packages=(
   libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libpng-dev
   # the immediate-mode GUI's drawing and text layout in the window
   libimgui-dev
+  # text: the font reader and the fonts
+  libfreetype-dev fonts-dejavu-core
   # speech: the offline recognizer, its English model, a voice for test audio
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us flite
 )

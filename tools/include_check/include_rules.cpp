@@ -40,6 +40,7 @@ const std::vector<BackendRule>& backendRules() {
       {"EGL/GL", {"EGL/", "GL/", "GLES", "KHR/", "epoxy/"}, {"engine/render/gl"}},
       {"pocketsphinx", {"pocketsphinx", "sphinxbase/"}, {"native/speech_recognizer"}},
       {"Dear ImGui", {"imgui", "imstb_"}, {"engine/render/gl"}},
+      {"FreeType", {"ft2build.h", "freetype/", "freetype2/"}, {"engine/render/freetype"}},
   };
   return rules;
 }

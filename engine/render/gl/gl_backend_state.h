@@ -23,13 +23,17 @@
 namespace engine {
 
 class GlGui;
+class CanvasRenderer;
 class Light;
 class Material;
 class Mesh;
 class Renderer;
 class Shader;
 class Shaders;
+class Text;
 class Texture;
+class UiGeometry;
+struct GlUi;
 
 // Uploads and sampler changes bind textures on this unit, past any a program samples from, so
 // they never disturb the textures already bound for a draw.
@@ -152,6 +156,15 @@ struct GlRenderBackend::State {
   // Made on first use; null when its program does not build (logged once).
   GlGui* guiOverlay();
   std::function<GLuint(Texture&)> guiTextures();
+  // --- UI: canvases, on-screen texts and the glyph atlas (gl_ui.cpp, gl_text.cpp) ---
+  GlUi* uiState();  // null when the UI program failed
+  void drawCanvas(const CanvasRenderer& canvas, const Pass& pass);
+  void drawUi(const UiGeometry& geometry, const Matrix4x4& matrix, const Pass* pass,
+              bool depthTest);
+  // Screen-space canvases and texts over each display buffer drawn this frame.
+  void drawOverlays();
+  void layoutScreenTexts(GlUi& u, std::span<Text* const> texts);
+  GLuint glyphAtlasTexture(GlUi& u);
 
   World& world;
   Shaders& shaders;
@@ -161,6 +174,7 @@ struct GlRenderBackend::State {
   std::unique_ptr<GlRenderTarget> screen;
   std::array<std::unique_ptr<GlRenderTarget>, 2> eyes;
   bool stereoThisFrame = false;
+  bool screenThisFrame = false;
   bool drawing = true;
   bool stereoLastFrame = false;
   Stats stats;
@@ -172,6 +186,7 @@ struct GlRenderBackend::State {
   std::vector<const Shader*> warned;
   std::unique_ptr<GlGui> gui;
   GlBoneTexture boneTexture;
+  std::unique_ptr<GlUi> ui;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/core/transform.h"
+#include "engine/render/canvas_renderer.h"
 #include "engine/render/gl/gl_backend_state.h"
 #include "engine/render/gl/gl_device.h"
 #include "engine/render/gl/gl_geometry.h"
@@ -65,6 +66,8 @@ void GlRenderBackend::State::drawRenderer(Renderer& renderer, const Pass& pass) 
     stream.clear();
     appendParticleQuads(*particles, *system, pass.eye, pass.right, pass.up, stream);
     drawStream(renderer, GL_TRIANGLES, pass);
+  } else if (auto* canvas = dynamic_cast<CanvasRenderer*>(&renderer)) {
+    drawCanvas(*canvas, pass);
   }
 }
 

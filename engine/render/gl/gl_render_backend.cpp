@@ -12,6 +12,7 @@
 #include "engine/render/gl/gl_backend_state.h"
 #include "engine/render/gl/gl_device.h"
 #include "engine/render/gl/gl_gui.h"
+#include "engine/render/gl/gl_ui.h"
 #include "engine/render/material.h"
 #include "engine/render/shader.h"
 
@@ -191,6 +192,7 @@ void GlRenderBackend::beginFrame(const FrameInfo& frame) {
   s.device->makeCurrent();
   s.stats = {};
   s.stereoThisFrame = false;
+  s.screenThisFrame = false;
   s.time = s.world.time().time();
   s.screenWidth = std::max(frame.screenWidth, 1);
   s.screenHeight = std::max(frame.screenHeight, 1);
@@ -230,6 +232,7 @@ void GlRenderBackend::drawCamera(const CameraRenderData& data) {
         s.stereoThisFrame = true;
       } else {
         target = s.displayTarget(s.screen, s.screenWidth, s.screenHeight, data.msaaSamples);
+        s.screenThisFrame = true;
       }
       if (target == nullptr) continue;
       s.renderPass(data, *target, pixelRect(viewport01, target->width(), target->height()), view,
@@ -243,6 +246,7 @@ void GlRenderBackend::endFrame() {
   State& s = *s_;
   s.stereoLastFrame = s.stereoThisFrame;
   s.device->makeCurrent();
+  if (s.drawing) s.drawOverlays();
   glFlush();
   // Once per frame is enough to notice a misuse without stalling every call.
   if (const GLenum error = glGetError(); error != GL_NO_ERROR) {

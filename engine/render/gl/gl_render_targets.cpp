@@ -165,6 +165,7 @@ void GlRenderBackend::blit(RenderTexture* source, RenderTexture* destination, Ma
     } else if (GlRenderTarget* to = s.displayTarget(s.screen, s.screenWidth, s.screenHeight,
                                                     s.screen ? s.screen->samples() : 1)) {
       s.blitInto(*from, whole, *to, material);
+      s.screenThisFrame = true;
     }
   }
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);

@@ -60,6 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"engine/render/gl/gl_gui.cpp", "#include <imgui.h>", false},
         Case{"engine/ui/gui.cpp", "#include <imgui.h>", true},
         Case{"scenes/demo.cpp", "#include <imgui/imgui_internal.h>", true},
+        Case{"engine/render/freetype/freetype_face.cpp", "#include <ft2build.h>", false},
+        Case{"engine/ui/ui_text.cpp", "#include <freetype/freetype.h>", true},
+        Case{"engine/render/gl/gl_text.cpp", "#include <ft2build.h>", true},
         // A back end's tests mirror its folder; other tests do not see its headers.
         Case{"tests/engine/render/gl/gl_frame_test.cpp", "#include <SDL.h>", false},
         Case{"tests/voice/parlomir_test.cpp", "#include <sphinxbase/err.h>", true},
