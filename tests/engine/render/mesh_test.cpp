@@ -7,18 +7,11 @@
 namespace engine::test {
 namespace {
 
-// A unit quad in the xy plane with a second submesh.
-void makeQuad(Mesh& m) {
-  m.setVertices({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}});
-  m.setTriangles({0, 1, 2, 0, 2, 3});
-  m.setTriangles({0, 1, 2}, 1);
-}
-
 TEST(Mesh, CopiesCarryTheGeometryButNotTheBackEndsCopy) {
   World world;
   Mesh& m = world.createAsset<Mesh>();
   m.setName("Quad");
-  makeQuad(m);
+  makeTwoPartQuad(m);
   m.setBackendResource(std::make_unique<BackendResource>());
   Mesh& copy = world.createAsset<Mesh>(m);
   EXPECT_EQ(copy.name(), "Quad");

@@ -30,6 +30,13 @@ inline Mesh& cubeMesh(World& world) {
   return m;
 }
 
+// A unit quad in the xy plane with a second submesh.
+inline void makeTwoPartQuad(Mesh& m) {
+  m.setVertices({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}});
+  m.setTriangles({0, 1, 2, 0, 2, 3});
+  m.setTriangles({0, 1, 2}, 1);
+}
+
 // An object drawing the mesh at position on layer.
 inline MeshRenderer& meshObject(World& world, Mesh& mesh, const std::string& name, Vector3 position,
                                 int layer = 0) {

@@ -233,13 +233,6 @@ TEST(SkinnedMeshRenderer, ACopyIsPosedByItsOwnBones) {
   EXPECT_TRUE(near(arm.renderer->bounds().max(), {1 + kH, 1, kH}));
 }
 
-// A unit quad in the xy plane with a second submesh.
-void makeTwoPartQuad(Mesh& m) {
-  m.setVertices({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}});
-  m.setTriangles({0, 1, 2, 0, 2, 3});
-  m.setTriangles({0, 1, 2}, 1);
-}
-
 TEST(SkinnedMeshRenderer, BakingWithoutBonesCopiesTheMesh) {
   World world;
   Mesh& m = world.createAsset<Mesh>();

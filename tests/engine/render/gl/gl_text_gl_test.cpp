@@ -4,10 +4,15 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_text.h"
-#include "gl_test_support.h"
+#include "tests/support/gl_context.h"
 
 namespace engine::test {
 namespace {
+
+using test_support::GlSceneTest;
+using test_support::kFrame;
+using test_support::kSize;
+using test_support::pixelIs;
 
 constexpr Color kBackground = Color::black();
 constexpr Color kInk = Color::white();
