@@ -1,8 +1,8 @@
 // A render texture whose content a material computes (ripples, rain, simulations). initialize()
 // fills it with its initial content; update(count) runs its material that many times, each pass
 // reading the previous content and writing the next through a second buffer. Both run at once
-// through the render back end: when the call returns the texture holds the result (a back end
-// that skips drawing for a while skips these passes too).
+// through the render back end: when the call returns the texture holds the result. Called from
+// per-frame callbacks, the passes run even in frames whose drawing a headless run skips.
 //
 // In a pass the material's shader sees the previous content as "_SelfTexture2D" and as
 // "_MainTex" (passes are copies through the material, see shader_library.h).

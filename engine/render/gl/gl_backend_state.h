@@ -165,6 +165,7 @@ struct GlRenderBackend::State {
   std::array<std::unique_ptr<GlRenderTarget>, 2> eyes;
   bool stereoThisFrame = false;
   bool drawing = true;
+  bool inFrame = false;  // between beginFrame and endFrame
   bool stereoLastFrame = false;
   Stats stats;
   std::uint64_t passSerial = 0;

@@ -190,6 +190,7 @@ void GlRenderBackend::beginFrame(const FrameInfo& frame) {
   State& s = *s_;
   s.device->makeCurrent();
   s.stats = {};
+  s.inFrame = true;
   s.stereoThisFrame = false;
   s.time = s.world.time().time();
   s.screenWidth = std::max(frame.screenWidth, 1);
@@ -250,6 +251,7 @@ void GlRenderBackend::drawCamera(const CameraRenderData& data) {
 
 void GlRenderBackend::endFrame() {
   State& s = *s_;
+  s.inFrame = false;
   s.stereoLastFrame = s.stereoThisFrame;
   s.device->makeCurrent();
   glFlush();

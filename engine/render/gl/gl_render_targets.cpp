@@ -136,7 +136,7 @@ bool GlRenderBackend::State::readTarget(GlRenderTarget& target, int x, int y, in
 
 void GlRenderBackend::blit(RenderTexture* source, RenderTexture* destination, Material* material) {
   State& s = *s_;
-  if (!s.drawing) return;
+  if (!s.drawing && s.inFrame) return;
   s.device->makeCurrent();
   GlFramebufferScope keepFramebuffers;
   GLint viewport[4];

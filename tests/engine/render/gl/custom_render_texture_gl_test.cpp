@@ -84,5 +84,24 @@ TEST_F(GlCustomRenderTextureTest, MaterialsInTheSceneShowTheLatestContent) {
   EXPECT_TRUE(pixelIs(display(), 32, 32, {3 * kStep, 2 * kStep, 0.6f, 1.0f}, 1));
 }
 
+// Initialises its texture when created and updates it each frame.
+class RainUpdate : public Component {
+ public:
+  CustomRenderTexture* texture = nullptr;
+  int count = 4;
+
+ protected:
+  void start() override { texture->initialize(); }
+  void update() override { texture->update(count); }
+};
+
+TEST_F(GlCustomRenderTextureTest, UpdatesFromPerFrameCallbacksRunInFramesThatDrawNothing) {
+  backend().setDrawing(false);  // as a headless run between two snapshots
+  auto& updater = world.createObject("Rain").addComponent<RainUpdate>();
+  updater.texture = rain;
+  for (int i = 0; i < 3; ++i) world.step(kFrame);
+  EXPECT_EQ(pixel().r, toColor32({12 * kStep, 0, 0, 1}).r);
+}
+
 }  // namespace
 }  // namespace engine::test
