@@ -97,10 +97,29 @@ Component* SceneObject::cloneAs(const Component& source) {
   return new T(static_cast<const T&>(source));
 }
 
+namespace detail {
+// True when neither T nor a class between it and Component declares the image-effect callback,
+// so a camera carrying it needs no extra pass from its very first frame. A declaration that
+// cannot be named here (not public, overloaded) counts as one; the callback's base version
+// then clears the wish the first time it runs.
+template <class T>
+constexpr bool inheritsBaseRenderImage() {
+  if constexpr (requires { &T::onRenderImage; }) {
+    return std::is_same_v<decltype(&T::onRenderImage),
+                          void (Component::*)(RenderTexture*, RenderTexture*)>;
+  } else {
+    return false;
+  }
+}
+}  // namespace detail
+
 template <class T, class... Args>
 T& SceneObject::addComponent(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>);
   auto component = std::make_unique<T>(std::forward<Args>(args)...);
+  if constexpr (detail::inheritsBaseRenderImage<T>()) {
+    component->wants_ &= static_cast<std::uint8_t>(~Component::kWantsRenderImage);
+  }
   return static_cast<T&>(attach(std::move(component), &SceneObject::cloneAs<T>));
 }
 

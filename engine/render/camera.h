@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "engine/core/component.h"
 #include "engine/core/layers.h"
@@ -20,6 +21,18 @@ class RenderPipeline;
 
 enum class StereoEye { Left = 0, Right = 1, Mono = 2 };
 enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
+// Textures a camera renders besides its image. Either flag gives it the depth-and-normals texture
+// "_CameraDepthNormalsTexture" (see CameraRenderData::depthNormals).
+enum class DepthTextureMode : std::uint8_t { None = 0, Depth = 1, DepthNormals = 2 };
+constexpr DepthTextureMode operator|(DepthTextureMode a, DepthTextureMode b) {
+  return static_cast<DepthTextureMode>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
+}
+constexpr DepthTextureMode operator&(DepthTextureMode a, DepthTextureMode b) {
+  return static_cast<DepthTextureMode>(static_cast<std::uint8_t>(a) & static_cast<std::uint8_t>(b));
+}
+constexpr DepthTextureMode& operator|=(DepthTextureMode& a, DepthTextureMode b) {
+  return a = a | b;
+}
 
 class Camera : public Component {
  public:
@@ -57,6 +70,8 @@ class Camera : public Component {
   void setClearFlags(CameraClearFlags flags) { s_.clearFlags = flags; }
   const Color& backgroundColor() const { return s_.backgroundColor; }
   void setBackgroundColor(Color c) { s_.backgroundColor = c; }
+  DepthTextureMode depthTextureMode() const { return s_.depthTextureMode; }
+  void setDepthTextureMode(DepthTextureMode mode) { s_.depthTextureMode = mode; }
   // Normalised viewport on the target.
   const Rect& rect() const { return s_.rect; }
   void setRect(const Rect& r) { s_.rect = r; }
@@ -132,6 +147,7 @@ class Camera : public Component {
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
     Color backgroundColor{0.192f, 0.302f, 0.475f, 0.0f};
     Rect rect{0.0f, 0.0f, 1.0f, 1.0f};
+    DepthTextureMode depthTextureMode = DepthTextureMode::None;
 
     Matrix4x4 projection;
     Matrix4x4 view;

@@ -44,6 +44,18 @@ void ParticleSystem::setMaxParticles(int n) {
   particles_.reserve(static_cast<std::size_t>(maxParticles_));
 }
 
+int ParticleSystem::getParticles(std::span<Particle> out) const {
+  const std::size_t n = std::min(out.size(), particles_.size());
+  std::copy_n(particles_.begin(), n, out.begin());
+  return static_cast<int>(n);
+}
+
+void ParticleSystem::setParticles(std::span<const Particle> in, int count) {
+  const std::size_t n = std::min({in.size(), static_cast<std::size_t>(std::max(count, 0)),
+                                  static_cast<std::size_t>(maxParticles_)});
+  particles_.assign(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
 void ParticleSystem::play() {
   if (!playing_) {
     time_ = 0.0f;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -82,6 +83,12 @@ class ParticleSystem : public Component {
 
   int particleCount() const { return static_cast<int>(particles_.size()); }
   const std::vector<Particle>& particles() const { return particles_; }
+  // Copies the live particles into `out`, as many as fit, and returns how many it copied.
+  int getParticles(std::span<Particle> out) const;
+  // The live particles become the first `count` of `in` (no more than it holds, nor than
+  // maxParticles); one without remaining lifetime dies at the next step.
+  void setParticles(std::span<const Particle> in, int count);
+  void setParticles(std::span<const Particle> in) { setParticles(in, static_cast<int>(in.size())); }
 
   // Advances by dt seconds (update() does this each frame with the frame time).
   void simulate(float dt);

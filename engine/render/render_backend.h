@@ -9,6 +9,7 @@
 #include "engine/math/color.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/rect.h"
+#include "engine/math/vector.h"
 #include "engine/render/camera.h"
 
 namespace engine {
@@ -19,6 +20,14 @@ class Text;
 class Material;
 class RenderTexture;
 class Texture2D;
+
+// A debug line (engine/render/debug_draw.h), in world space.
+struct DebugLine {
+  Vector3 from;
+  Vector3 to;
+  Color color;
+  bool depthTest = true;
+};
 
 struct FrameInfo {
   std::int64_t frame = 0;  // the world's frame count
@@ -50,6 +59,12 @@ struct CameraRenderData {
   bool renderShadows = true;
   int pixelLightCount = 4;
   int msaaSamples = 1;
+  // When set, the back end also draws view-space normals (xyz) and the linear eye depth in world
+  // units (w; the far distance where nothing was drawn) of the opaque renderers into this
+  // texture, laid out like the colour target (a stereo camera's eyes side by side).
+  RenderTexture* depthNormals = nullptr;
+  // Drawn over the scene after the renderers.
+  std::span<const DebugLine> debugLines;
 
   // Visible renderers, render queue order: opaque queues front to back, then the rest back to
   // front.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/render/camera_pipeline_settings.h"
+#include "engine/render/debug_draw.h"
 #include "engine/render/frustum.h"
 #include "engine/render/light.h"
 #include "engine/render/null_render_backend.h"
@@ -123,6 +124,11 @@ void RenderPipeline::render() {
   RenderContext context(*this, world_.time().frameCount());
   context_ = &context;
   backend_->beginFrame({context.frame(), screenWidth_, screenHeight_, texts_});
+  debugLines_.clear();
+  if (DebugDraw* debug = world_.findService<DebugDraw>()) {
+    const std::span<const DebugLine> lines = debug->linesForFrame();
+    debugLines_.assign(lines.begin(), lines.end());
+  }
   beginFrameRendering.invoke(context);
 
   sortedCameras_.assign(cameras_.begin(), cameras_.end());
@@ -136,6 +142,11 @@ void RenderPipeline::render() {
     renderCamera(context, *camera, true);
   }
   runImageEffects();
+  if (!depthNormals_.empty()) {
+    auto& pool = world_.service<RenderTexturePool>();
+    for (const Ref<RenderTexture>& t : depthNormals_) pool.releaseTemporary(t.get());
+    depthNormals_.clear();
+  }
 
   endFrameRendering.invoke(context);
   backend_->endFrame();
@@ -206,7 +217,9 @@ void RenderPipeline::renderCamera(RenderContext& context, Camera& camera, bool t
     data.renderPostProcessing = options && options->renderPostProcessing();
     data.renderShadows = settings_.supportsShadows && (!options || options->renderShadows());
     data.pixelLightCount = quality_.pixelLightCount();
-    data.msaaSamples = data.target ? data.target->antiAliasing() : settings_.msaaSamples;
+    data.msaaSamples = data.target   ? data.target->antiAliasing()
+                       : data.stereo ? settings_.eyeMsaaSamples
+                                     : settings_.msaaSamples;
     data.lights = lights_;
     data.nesting = nesting;
 
@@ -218,7 +231,7 @@ void RenderPipeline::renderCamera(RenderContext& context, Camera& camera, bool t
       } else {
         d.width = screenWidth_;
         d.height = screenHeight_;
-        d.antiAliasing = settings_.msaaSamples;
+        d.antiAliasing = data.msaaSamples;
       }
       d.depthBits = 24;
       RenderTexture* source = world_.service<RenderTexturePool>().getTemporary(d);
@@ -227,6 +240,10 @@ void RenderPipeline::renderCamera(RenderContext& context, Camera& camera, bool t
       data.target = source;
     }
     if (data.target && !data.target->isCreated()) data.target->create();
+    if (camera.depthTextureMode() != DepthTextureMode::None) {
+      data.depthNormals = depthNormalsFor(data.target);
+    }
+    if (topLevel) data.debugLines = debugLines_;
 
     Scratch& scratch = scratchFor(nesting);
     cull(camera, data, scratch);
@@ -239,6 +256,19 @@ void RenderPipeline::renderCamera(RenderContext& context, Camera& camera, bool t
   --nesting_;
   context.camera_ = outer;
   --camera.renderingDepth_;
+}
+
+RenderTexture* RenderPipeline::depthNormalsFor(const RenderTexture* target) {
+  RenderTextureDescriptor d;
+  d.width = target ? target->width() : screenWidth_;
+  d.height = target ? target->height() : screenHeight_;
+  d.format = RenderTextureFormat::ARGBHalf;
+  d.depthBits = 24;
+  RenderTexture* texture = world_.service<RenderTexturePool>().getTemporary(d);
+  depthNormals_.emplace_back(texture);
+  // Image effects and the materials of later cameras read the last one drawn.
+  world_.service<Shaders>().setGlobalTexture("_CameraDepthNormalsTexture", texture);
+  return texture;
 }
 
 void RenderPipeline::cull(Camera& camera, const CameraRenderData& data, Scratch& scratch) {

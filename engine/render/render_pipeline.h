@@ -55,6 +55,8 @@ class RenderPipeline : public System {
     bool requireOpaqueTexture = false;
     bool supportsShadows = true;
     int msaaSamples = 1;
+    // Samples of the headset's eye buffers, which stereo cameras draw to.
+    int eyeMsaaSamples = 4;
   };
 
   explicit RenderPipeline(World& world);
@@ -139,6 +141,7 @@ class RenderPipeline : public System {
   void cull(Camera& camera, const CameraRenderData& data, Scratch& scratch);
   bool wantsImageEffects(const Camera& camera) const;
   void runImageEffects();
+  RenderTexture* depthNormalsFor(const RenderTexture* target);
   Scratch& scratchFor(int nesting);
 
   World& world_;
@@ -160,6 +163,10 @@ class RenderPipeline : public System {
   std::vector<Camera*> sortedCameras_;
   std::vector<std::unique_ptr<Scratch>> scratch_;
   std::vector<PendingEffect> effects_;
+  // Depth-and-normals textures of this render step, given back when it ends.
+  std::vector<Ref<RenderTexture>> depthNormals_;
+  // Copied, so lines added while rendering (they show next frame) cannot move what is drawn.
+  std::vector<DebugLine> debugLines_;
 
   Camera* mainCamera_ = nullptr;
   std::int64_t mainCameraFrame_ = -1;

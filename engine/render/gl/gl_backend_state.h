@@ -15,6 +15,7 @@
 #include "engine/math/matrix4x4.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector.h"
+#include "engine/render/gl/gl_effects.h"
 #include "engine/render/gl/gl_programs.h"
 #include "engine/render/gl/gl_render_backend.h"
 #include "engine/render/gl/gl_resources.h"
@@ -165,6 +166,20 @@ struct GlRenderBackend::State {
   void drawOverlays();
   void layoutScreenTexts(GlUi& u, std::span<Text* const> texts);
   GLuint glyphAtlasTexture(GlUi& u);
+  // --- Effect passes (gl_effects.cpp, gl_depth_normals.cpp, gl_post_processing.cpp,
+  // gl_debug_lines.cpp) ---
+  GlProgram* effectProgram(std::unique_ptr<GlProgram>& slot, const GlShaderSource& source);
+  // One triangle over `rect` of the target with the program in use, v_uv 0..1 across it.
+  void drawFullScreen(GlRenderTarget& target, const PixelRect& rect);
+  // `viewport` is the colour pass's, on its target; the texture follows the colour target's
+  // layout, `displayStereo` when the eyes go to the eye buffers (side by side in the texture).
+  void drawDepthNormals(const CameraRenderData& data, const Rect& viewport, bool displayStereo,
+                        int eyeIndex, const Matrix4x4& view, const Matrix4x4& projection);
+  // The camera pass through an internal high-range buffer, then bloom and tone mapping into rect.
+  void renderPostProcessed(const CameraRenderData& data, GlRenderTarget& target,
+                           const PixelRect& rect, const Matrix4x4& view,
+                           const Matrix4x4& projection, int eyeIndex);
+  void drawDebugLines(std::span<const DebugLine> lines, const Pass& pass);
 
   World& world;
   Shaders& shaders;
@@ -176,6 +191,7 @@ struct GlRenderBackend::State {
   bool stereoThisFrame = false;
   bool screenThisFrame = false;
   bool drawing = true;
+  bool inFrame = false;  // between beginFrame and endFrame
   bool stereoLastFrame = false;
   Stats stats;
   std::uint64_t passSerial = 0;
@@ -187,6 +203,7 @@ struct GlRenderBackend::State {
   std::unique_ptr<GlGui> gui;
   GlBoneTexture boneTexture;
   std::unique_ptr<GlUi> ui;
+  GlEffectsState effects;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
+#include "engine/render/gl/gl_application_shaders.h"
 #include "engine/render/gl/gl_backend_state.h"
 #include "engine/render/gl/gl_device.h"
 #include "engine/render/material.h"
@@ -59,6 +60,7 @@ GlProgram* GlRenderBackend::State::programFor(Shader& shader) {
   auto* program = dynamic_cast<GlProgram*>(shader.backendResource());
   if (program == nullptr || program->device() != device.get()) {
     const GlShaderSource* source = findGlShaderSource(shader.name());
+    if (source == nullptr) source = glApplicationSource(world, shader);
     if (source == nullptr) {
       warnOnce(shader, "Shader '" + shader.name() + "' has no GL program; drawn as " +
                            std::string(kGlFallbackShader));

@@ -146,6 +146,7 @@ void GlRenderBackend::State::renderPass(const CameraRenderData& data, GlRenderTa
     drawSky(*data.skybox, pass);
   }
   for (Renderer* renderer : data.renderers) drawRenderer(*renderer, pass);
+  drawDebugLines(data.debugLines, pass);
 
   glDisable(GL_SCISSOR_TEST);
   target.markDrawn();
@@ -191,6 +192,7 @@ void GlRenderBackend::beginFrame(const FrameInfo& frame) {
   State& s = *s_;
   s.device->makeCurrent();
   s.stats = {};
+  s.inFrame = true;
   s.stereoThisFrame = false;
   s.screenThisFrame = false;
   s.time = s.world.time().time();
@@ -228,6 +230,7 @@ void GlRenderBackend::drawCamera(const CameraRenderData& data) {
           viewport01.x += viewport01.width * static_cast<float>(eye);
         }
       } else if (data.stereo) {
+        s.effects.eyeSamples = data.msaaSamples;
         target = s.displayTarget(s.eyes[e], s.eyeWidth, s.eyeHeight, data.msaaSamples);
         s.stereoThisFrame = true;
       } else {
@@ -235,8 +238,16 @@ void GlRenderBackend::drawCamera(const CameraRenderData& data) {
         s.screenThisFrame = true;
       }
       if (target == nullptr) continue;
-      s.renderPass(data, *target, pixelRect(viewport01, target->width(), target->height()), view,
-                   projection, eye);
+      if (data.depthNormals != nullptr) {
+        s.drawDepthNormals(data, viewport01, texture == nullptr && data.stereo, eye, view,
+                           projection);
+      }
+      const PixelRect rect = pixelRect(viewport01, target->width(), target->height());
+      if (data.renderPostProcessing) {
+        s.renderPostProcessed(data, *target, rect, view, projection, eye);
+      } else {
+        s.renderPass(data, *target, rect, view, projection, eye);
+      }
     }
   }
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
@@ -244,6 +255,7 @@ void GlRenderBackend::drawCamera(const CameraRenderData& data) {
 
 void GlRenderBackend::endFrame() {
   State& s = *s_;
+  s.inFrame = false;
   s.stereoLastFrame = s.stereoThisFrame;
   s.device->makeCurrent();
   if (s.drawing) s.drawOverlays();

@@ -58,7 +58,9 @@ class GlRenderBackend final : public RenderBackend {
   // Blocks until the GPU has finished every command so far.
   void finish();
   // While off, cameras and blits are accepted but nothing is drawn: a headless run that only
-  // wants a picture now and then skips the GPU's work in the frames between.
+  // wants a picture now and then skips the GPU's work in the frames between. Blits outside the
+  // render step (custom render texture updates, whose content carries from frame to frame)
+  // still run.
   void setDrawing(bool on);
   bool drawing() const;
 

@@ -136,7 +136,7 @@ bool GlRenderBackend::State::readTarget(GlRenderTarget& target, int x, int y, in
 
 void GlRenderBackend::blit(RenderTexture* source, RenderTexture* destination, Material* material) {
   State& s = *s_;
-  if (!s.drawing) return;
+  if (!s.drawing && s.inFrame) return;
   s.device->makeCurrent();
   GlFramebufferScope keepFramebuffers;
   GLint viewport[4];
@@ -156,8 +156,9 @@ void GlRenderBackend::blit(RenderTexture* source, RenderTexture* destination, Ma
       // camera's, through its image effects), or all of a mono one.
       for (std::size_t eye = 0; eye < 2; ++eye) {
         const float half = 0.5f * static_cast<float>(eye);
-        GlRenderTarget* to = s.displayTarget(s.eyes[eye], s.eyeWidth, s.eyeHeight,
-                                             s.eyes[eye] ? s.eyes[eye]->samples() : 1);
+        GlRenderTarget* to =
+            s.displayTarget(s.eyes[eye], s.eyeWidth, s.eyeHeight,
+                            s.eyes[eye] ? s.eyes[eye]->samples() : s.effects.eyeSamples);
         if (to == nullptr) continue;
         s.blitInto(*from, from->sideBySide ? Rect{half, 0.0f, 0.5f, 1.0f} : whole, *to, material);
       }

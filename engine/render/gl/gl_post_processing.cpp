@@ -1,0 +1,254 @@
+// Post-processing of cameras that switch it on: the camera pass goes to a high-range buffer, its
+// bright parts (above 1) are blurred over a chain of ever smaller buffers into a bloom, and the
+// sum is tone mapped (ACES curve) into the camera's viewport.
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "engine/core/world.h"
+#include "engine/render/gl/gl_backend_state.h"
+#include "engine/render/gl/gl_device.h"
+
+namespace engine {
+
+namespace {
+
+// Bloom levels: the first at half size, each next one half again, while both sides keep 4 pixels.
+constexpr int kMaxBloomLevels = 6;
+constexpr int kMinBloomSize = 4;
+
+constexpr std::string_view kVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 2) in vec2 a_uv;
+out vec2 v_uv;
+void main() {
+  v_uv = a_uv;
+  gl_Position = vec4(a_position.xy, 0.0, 1.0);
+}
+)";
+
+constexpr std::string_view kCommon = R"(#version 330 core
+in vec2 v_uv;
+out vec4 o_color;
+uniform sampler2D mindful_Source;
+uniform vec2 mindful_SourceTexel;  // 1 / source size
+
+// Four bilinear taps between the texels around the point: a box over 4 x 4 source texels.
+vec3 box4(vec2 uv) {
+  vec2 d = mindful_SourceTexel;
+  return 0.25 * (texture(mindful_Source, uv + vec2(-d.x, -d.y)).rgb +
+                 texture(mindful_Source, uv + vec2(d.x, -d.y)).rgb +
+                 texture(mindful_Source, uv + vec2(-d.x, d.y)).rgb +
+                 texture(mindful_Source, uv + vec2(d.x, d.y)).rgb);
+}
+)";
+
+// Only what is brighter than 1 blooms, with a soft knee below it.
+constexpr std::string_view kPrefilter = R"(
+const float kThreshold = 1.0;
+const float kKnee = 0.5;
+void main() {
+  vec3 c = min(box4(v_uv), vec3(1000.0));
+  float brightness = max(c.r, max(c.g, c.b));
+  float soft = clamp(brightness - kThreshold + kKnee, 0.0, 2.0 * kKnee);
+  soft = soft * soft / (4.0 * kKnee);
+  float keep = max(soft, brightness - kThreshold) / max(brightness, 1e-4);
+  o_color = vec4(c * keep, 1.0);
+}
+)";
+
+constexpr std::string_view kDown = R"(
+void main() { o_color = vec4(box4(v_uv), 1.0); }
+)";
+
+// A 3 x 3 tent over the smaller level, added onto the larger one.
+constexpr std::string_view kUp = R"(
+void main() {
+  vec2 d = mindful_SourceTexel;
+  vec3 c = 4.0 * texture(mindful_Source, v_uv).rgb;
+  c += 2.0 * (texture(mindful_Source, v_uv + vec2(d.x, 0.0)).rgb +
+              texture(mindful_Source, v_uv - vec2(d.x, 0.0)).rgb +
+              texture(mindful_Source, v_uv + vec2(0.0, d.y)).rgb +
+              texture(mindful_Source, v_uv - vec2(0.0, d.y)).rgb);
+  c += texture(mindful_Source, v_uv + d).rgb + texture(mindful_Source, v_uv - d).rgb +
+       texture(mindful_Source, v_uv + vec2(d.x, -d.y)).rgb +
+       texture(mindful_Source, v_uv + vec2(-d.x, d.y)).rgb;
+  o_color = vec4(c / 16.0, 1.0);
+}
+)";
+
+constexpr std::string_view kComposite = R"(
+uniform sampler2D mindful_Bloom;
+vec3 aces(vec3 x) {
+  return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+}
+void main() {
+  vec4 scene = texture(mindful_Source, v_uv);
+  vec3 bloom = texture(mindful_Bloom, v_uv).rgb;
+  o_color = vec4(aces(max(scene.rgb, vec3(0.0)) + bloom), scene.a);
+}
+)";
+
+GlShaderSource pass(std::string_view name, std::string_view body) {
+  return {name, {kVertex, {}}, {kCommon, body, {}}, false, false};
+}
+
+const GlShaderSource& prefilterSource() {
+  static const GlShaderSource s = pass("Hidden/BloomPrefilter", kPrefilter);
+  return s;
+}
+const GlShaderSource& downSource() {
+  static const GlShaderSource s = pass("Hidden/BloomDown", kDown);
+  return s;
+}
+const GlShaderSource& upSource() {
+  static const GlShaderSource s = pass("Hidden/BloomUp", kUp);
+  return s;
+}
+const GlShaderSource& compositeSource() {
+  static const GlShaderSource s = pass("Hidden/PostComposite", kComposite);
+  return s;
+}
+
+// Keeps `slot` a target of that description on the device; null when it cannot be made.
+GlRenderTarget* ensureTarget(std::unique_ptr<GlRenderTarget>& slot,
+                             const std::shared_ptr<GlDevice>& device,
+                             const RenderTextureDescriptor& wanted, World& world) {
+  if (slot && slot->device() == device.get() && slot->descriptor() == wanted) return slot.get();
+  slot.reset();
+  std::string error;
+  slot = GlRenderTarget::create(device, wanted, error);
+  if (!slot) {
+    world.logger().error("A post-processing buffer cannot be created: " + error);
+    return nullptr;
+  }
+  setGlLinearClamp(slot->texture());
+  return slot.get();
+}
+
+// The buffers last used at this size, else the least recently used set (or a new one).
+GlEffectsState::PostBuffers& postBuffersFor(GlEffectsState& effects,
+                                            const RenderTextureDescriptor& scene) {
+  GlEffectsState::PostBuffers* pick = nullptr;
+  for (auto& b : effects.post) {
+    if (b.scene && b.scene->descriptor() == scene) {
+      pick = &b;
+      break;
+    }
+  }
+  if (pick == nullptr) {
+    if (effects.post.size() < GlEffectsState::kPostBufferSets) {
+      pick = &effects.post.emplace_back();
+    } else {
+      pick = &*std::min_element(effects.post.begin(), effects.post.end(),
+                                [](const auto& a, const auto& b) { return a.lastUse < b.lastUse; });
+    }
+  }
+  pick->lastUse = ++effects.postUses;
+  return *pick;
+}
+
+void bindSource(GlProgram& program, GLenum unit, const GlRenderTarget& source) {
+  glActiveTexture(unit);
+  glBindTexture(GL_TEXTURE_2D, source.texture());
+  if (unit == GL_TEXTURE0) {
+    const GLint texel = glGetUniformLocation(program.name(), "mindful_SourceTexel");
+    if (texel >= 0) {
+      glUniform2f(texel, 1.0f / static_cast<float>(source.width()),
+                  1.0f / static_cast<float>(source.height()));
+    }
+  }
+}
+
+}  // namespace
+
+void GlRenderBackend::State::renderPostProcessed(const CameraRenderData& data,
+                                                 GlRenderTarget& target, const PixelRect& rect,
+                                                 const Matrix4x4& view, const Matrix4x4& projection,
+                                                 int eyeIndex) {
+  if (rect.width <= 0 || rect.height <= 0) return;
+  GlProgram* prefilter = effectProgram(effects.bloomPrefilter, prefilterSource());
+  GlProgram* down = effectProgram(effects.bloomDown, downSource());
+  GlProgram* up = effectProgram(effects.bloomUp, upSource());
+  GlProgram* composite = effectProgram(effects.composite, compositeSource());
+  RenderTextureDescriptor sceneDescriptor;
+  sceneDescriptor.width = rect.width;
+  sceneDescriptor.height = rect.height;
+  sceneDescriptor.format = RenderTextureFormat::DefaultHDR;
+  sceneDescriptor.depthBits = 24;
+  // As many samples as the target, so its edges stay as smooth and its content can be copied in.
+  sceneDescriptor.antiAliasing = target.samples();
+  GlEffectsState::PostBuffers* buffers = prefilter && down && up && composite && target.hasColor()
+                                             ? &postBuffersFor(effects, sceneDescriptor)
+                                             : nullptr;
+  GlRenderTarget* scene =
+      buffers ? ensureTarget(buffers->scene, device, sceneDescriptor, world) : nullptr;
+  if (scene == nullptr) {
+    renderPass(data, target, rect, view, projection, eyeIndex);
+    return;
+  }
+
+  // What the camera does not clear starts as the target's content.
+  if (data.clearFlags == CameraClearFlags::Depth || data.clearFlags == CameraClearFlags::Nothing) {
+    GlFramebufferScope keep;
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.drawFramebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene->drawFramebuffer());
+    GLbitfield mask = GL_COLOR_BUFFER_BIT;
+    const int depthBits = target.descriptor().depthBits;
+    if (data.clearFlags == CameraClearFlags::Nothing && depthBits > 16 && depthBits <= 24) {
+      mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    glBlitFramebuffer(rect.x, rect.y, rect.x + rect.width, rect.y + rect.height, 0, 0, rect.width,
+                      rect.height, mask, GL_NEAREST);
+  }
+  renderPass(data, *scene, {0, 0, rect.width, rect.height}, view, projection, eyeIndex);
+  scene->resolve();
+
+  // The bloom chain for this size.
+  int levels = 0;
+  for (int w = rect.width / 2, h = rect.height / 2;
+       levels < kMaxBloomLevels && (levels == 0 || (w >= kMinBloomSize && h >= kMinBloomSize));
+       w /= 2, h /= 2) {
+    if (buffers->bloom.size() <= static_cast<std::size_t>(levels)) buffers->bloom.emplace_back();
+    RenderTextureDescriptor d;
+    d.width = std::max(w, 1);
+    d.height = std::max(h, 1);
+    d.format = RenderTextureFormat::DefaultHDR;
+    if (ensureTarget(buffers->bloom[static_cast<std::size_t>(levels)], device, d, world) ==
+        nullptr) {
+      break;
+    }
+    ++levels;
+  }
+  if (levels == 0) return;
+  const auto level = [buffers](int i) -> GlRenderTarget& {
+    return *buffers->bloom[static_cast<std::size_t>(i)];
+  };
+  const auto whole = [](const GlRenderTarget& t) { return PixelRect{0, 0, t.width(), t.height()}; };
+
+  glDisable(GL_BLEND);
+  glUseProgram(prefilter->name());
+  bindSource(*prefilter, GL_TEXTURE0, *scene);
+  drawFullScreen(level(0), whole(level(0)));
+  glUseProgram(down->name());
+  for (int i = 1; i < levels; ++i) {
+    bindSource(*down, GL_TEXTURE0, level(i - 1));
+    drawFullScreen(level(i), whole(level(i)));
+  }
+  glUseProgram(up->name());
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  for (int i = levels - 1; i > 0; --i) {
+    bindSource(*up, GL_TEXTURE0, level(i));
+    drawFullScreen(level(i - 1), whole(level(i - 1)));
+  }
+  glDisable(GL_BLEND);
+  glUseProgram(composite->name());
+  bindSource(*composite, GL_TEXTURE0, *scene);
+  bindSource(*composite, GL_TEXTURE1, level(0));
+  drawFullScreen(target, rect);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+}  // namespace engine
