@@ -24,10 +24,16 @@ const std::vector<FolderRule>& folderRules() {
       {"xr", {"engine/ui", "engine/animation", "engine/audio"}},
       {"android", {"engine/ui", "engine/animation", "engine/audio", "native"}},
       {"portal", {"xr"}},
+      {"portal/examples", {"portal"}},
       {"voice", {"xr", "android"}},
+      {"voice/samples", {"voice"}},
       {"portal_experience", {"portal", "voice"}},
       {"exercises", {"portal_experience"}},
-      {"scenes", {"exercises", "engine/render/gl"}},
+      {"exercises/body", {"xr"}},
+      {"exercises/demo", {"xr"}},
+      {"scenes",
+       {"exercises", "exercises/body", "exercises/demo", "portal/examples", "voice/samples",
+        "engine/render/gl"}},
       {"app", {"scenes"}},
   };
   return rules;
