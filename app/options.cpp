@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+
+#include "scenes/build_list.h"
 
 namespace app {
 
@@ -12,6 +15,21 @@ bool parseNumber(const std::string& text, T& out) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, out);
   return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+namespace {
+
+std::string sceneList() {
+  std::string out;
+  int index = 0;
+  for (const scenes::SceneEntry& e : scenes::buildList()) {
+    char line[160];
+    std::snprintf(line, sizeof line, "  %d %-14s %s\n", index++, e.name, e.about);
+    out += line;
+  }
+  return out;
 }
 
 }  // namespace
@@ -37,7 +55,10 @@ std::string usage() {
          "  --snapshots DIR  write PNG snapshots of the left and right eye into DIR (headless)\n"
          "  --every S      a snapshot every S seconds of game time\n"
          "  --at T1,T2     snapshots at these game times\n"
-         "  --help         show this text\n";
+         "  --help         show this text\n"
+         "\n"
+         "scenes:\n" +
+         sceneList();
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {

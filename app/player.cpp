@@ -17,7 +17,6 @@ namespace app {
 
 namespace {
 // Without a bound a run would never end.
-constexpr long kDefaultFrames = 720;
 }  // namespace
 
 bool Player::selectScene(const Options& options, std::string& error) {
@@ -82,14 +81,21 @@ RunSummary Player::run(const Options& options, const std::function<bool()>& afte
   using Clock = std::chrono::steady_clock;
 
   const double fixedDt = 1.0 / options.fps;
-  const long frameLimit =
-      options.frames ? *options.frames : (options.seconds ? -1 : kDefaultFrames);
+  const long frameLimit = options.frames ? *options.frames : -1;
+  // Without a limit of its own a run lasts as long as the scene does; a window stays open until
+  // it is closed.
+  const bool natural = !options.frames && !options.seconds && !options.window;
+  const auto& report = world_.service<scenes::RunReport>();
   const auto start = Clock::now();
   auto last = start;
   RunSummary s;
   while (!world_.application().quitRequested()) {
     if (frameLimit >= 0 && s.frames >= frameLimit) break;
     if (options.seconds && world_.time().timeAsDouble() >= *options.seconds - 1e-9) break;
+    if (natural &&
+        (report.runEnded() || world_.time().timeAsDouble() >= report.naturalSeconds - 1e-9)) {
+      break;
+    }
     double dt = fixedDt;
     if (options.realtime || options.window) {
       const int target = world_.application().targetFrameRate();

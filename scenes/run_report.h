@@ -1,6 +1,6 @@
 // What the player asks of a scene's reports: where its timeline goes and whether it writes a
-// per-frame trace. Set before the scene is built; the player raises `finished` after the last
-// frame.
+// per-frame trace; and what a scene tells the player: when its run has reached its natural end.
+// Set before the scene is built; the player raises `finished` after the last frame.
 #pragma once
 
 #include <iosfwd>
@@ -19,6 +19,21 @@ struct RunReport {
   std::ostream* out = nullptr;  // the timeline; none = keep it only in memory
   std::string tracePath;        // the per-frame CSV; empty = none
   engine::Event<> finished;     // raised by the player after the last frame
+
+  // A headless run without --frames or --seconds stops after the frame in which the scene ends
+  // it, or once `naturalSeconds` of game time have passed, whichever comes first.
+  void endRun() { ended_ = true; }
+  bool runEnded() const { return ended_; }
+  double naturalSeconds = 10.0;
+
+  // Loading another scene starts its run afresh.
+  void restart() {
+    ended_ = false;
+    naturalSeconds = 10.0;
+  }
+
+ private:
+  bool ended_ = false;
 };
 
 }  // namespace scenes
