@@ -27,8 +27,22 @@ Timeline::Timeline(std::vector<TimelineKey> keys) : keys_(std::move(keys)) {}
 
 namespace {
 
+// Between two positions however far apart: b - a overflows a float for keys near its range, so
+// those are mixed in double precision.
+Vector3 mix(Vector3 a, Vector3 b, float u) {
+  Vector3 out = Vector3::lerp(a, b, u);
+  for (int i = 0; i < 3; ++i) {
+    if (std::isfinite(out[i])) continue;
+    const double low = std::min(a[i], b[i]);
+    const double high = std::max(a[i], b[i]);
+    const double v = a[i] + (static_cast<double>(b[i]) - a[i]) * u;
+    out[i] = static_cast<float>(std::clamp(v, low, high));
+  }
+  return out;
+}
+
 Pose interpolate(const Pose& a, const Pose& b, float u) {
-  return {Vector3::lerp(a.position, b.position, u), Quaternion::slerp(a.rotation, b.rotation, u)};
+  return {mix(a.position, b.position, u), Quaternion::slerp(a.rotation, b.rotation, u)};
 }
 
 HandSample interpolate(const HandSample& a, const HandSample& b, float u) {

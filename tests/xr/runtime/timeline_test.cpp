@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -189,6 +190,21 @@ TEST(Timeline, SamplesAtNanAndInfinityHoldAnEndKey) {
   const TrackingSample nan = timeline.sample(std::numeric_limits<double>::quiet_NaN());
   EXPECT_EQ(nan.head.position, (Vector3{0, 1.7f, 0}));
   EXPECT_FALSE(nan.left.pinch);
+}
+
+// Positions a float holds, but so far apart that their difference does not fit one.
+TEST(Timeline, KeysAtTheEndsOfTheFloatRangeInterpolateToFinitePoses) {
+  const Timeline timeline = parsed(R"({ "keys": [
+    { "t": 0, "head": {"position": [3e38, -3e38, 0]} },
+    { "t": 1, "head": {"position": [-3e38, 3e38, 1]} } ] })");
+  for (const double t : {0.0, 0.25, 0.5, 1.0}) {
+    const Vector3 p = timeline.sample(t).head.position;
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << "t=" << t;
+  }
+  EXPECT_EQ(timeline.sample(0).head.position, (Vector3{3e38f, -3e38f, 0}));
+  EXPECT_NEAR(timeline.sample(0.5).head.position.x, 0.0f, 1e32f);
+  EXPECT_NEAR(timeline.sample(0.25).head.position.y, -1.5e38f, 1e32f);
+  EXPECT_FLOAT_EQ(timeline.sample(0.25).head.position.z, 0.25f);
 }
 
 }  // namespace
