@@ -30,10 +30,12 @@ std::string GrammarFileStruct::problem() const {
     for (const char c : command) {
       if (!isReserved(c)) continue;
       const auto u = static_cast<unsigned char>(c);
-      std::string shown =
-          u < 0x20 || u == 0x7f ? "a control character" : "'" + std::string(1, c) + "'";
-      return which + " (\"" + command + "\") holds " + shown +
-             ", which is not part of a word in the grammar syntax";
+      constexpr std::string_view kWhy = ", which is not part of a word in the grammar syntax";
+      if (u < 0x20 || u == 0x7f) {
+        // Not shown: the command would be printed with it.
+        return which + " holds the control character " + std::to_string(u) + std::string(kWhy);
+      }
+      return which + " (\"" + command + "\") holds '" + std::string(1, c) + "'" + std::string(kWhy);
     }
   }
   return "";

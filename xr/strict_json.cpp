@@ -1,5 +1,6 @@
 #include "xr/strict_json.h"
 
+#include <cstdio>
 #include <fstream>
 #include <system_error>
 #include <utility>
@@ -9,8 +10,24 @@ namespace xr {
 
 using Json = nlohmann::json;
 
+std::string printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != 0x7f) {
+      out += c;
+      continue;
+    }
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+    out += escaped;
+  }
+  return out;
+}
+
 std::string jsonMember(const std::string& path, std::string_view key) {
-  return path.empty() ? std::string(key) : path + "." + std::string(key);
+  return path.empty() ? printable(key) : path + "." + printable(key);
 }
 
 std::string jsonElement(const std::string& path, std::size_t index) {

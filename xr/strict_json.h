@@ -29,9 +29,13 @@ struct JsonFault {
 // The document, or nothing with `fault` set.
 std::optional<nlohmann::json> parseStrictJson(std::string_view text, JsonFault& fault);
 
-// "a.b" and "a[3]", the way fault places are written; an empty path is the top level.
+// "a.b" and "a[3]", the way fault places are written; an empty path is the top level. Keys are
+// made printable.
 std::string jsonMember(const std::string& path, std::string_view key);
 std::string jsonElement(const std::string& path, std::size_t index);
+// Text from a file, fit for a message: control characters (an escape sequence could take over the
+// terminal) become \u00XX, as JSON writes them.
+std::string printable(std::string_view text);
 
 // Files larger than this are refused before they are read.
 inline constexpr std::uintmax_t kMaxJsonFileBytes = std::uintmax_t{64} << 20;

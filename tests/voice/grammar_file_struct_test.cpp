@@ -32,11 +32,14 @@ TEST(GrammarProblem, NamesTheFirstCommandTheGrammarSyntaxWouldMisread) {
        "command 1 (\"om;public <x> = y\") holds ';', which is not part of a word in the grammar "
        "syntax"},
       {{"om\tram"},
-       "command 1 (\"om\tram\") holds a control character, which is not part of a "
-       "word in the grammar syntax"},
-      {{std::string("om\0ram", 6)},
-       std::string("command 1 (\"om") + '\0' +
-           "ram\") holds a control character, which is not part of a word in the grammar syntax"},
+       "command 1 holds the control character 9, which is not part of a word in the grammar "
+       "syntax"},
+      {{"om", std::string("om\0ram", 6)},
+       "command 2 holds the control character 0, which is not part of a word in the grammar "
+       "syntax"},
+      {{"\x1b[2J"},
+       "command 1 holds the control character 27, which is not part of a word in the grammar "
+       "syntax"},
   };
   for (const auto& c : cases) {
     const GrammarFileStruct grammar{"g", c.commands};

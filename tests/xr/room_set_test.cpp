@@ -204,6 +204,11 @@ TEST(RoomSet, RefusesHostileFilesNamingTheFileAndThePlace) {
       {anchorWith(R"("labels": ["Ceiling"], "labels": ["Floor"])"), a0 + "labels: duplicate key"},
       {anchorWith(R"("plane": {"x": 0, "y": 0, "width": 1, "height": 1, "width": 2})"),
        a0 + "plane.width: duplicate key"},
+      // Control characters are shown escaped: a NUL cut the message short, and an escape sequence
+      // could take over the terminal.
+      {R"({"rooms": [], "\u0000\u001b[2J": 1})", f + "\\u0000\\u001b[2J: unknown key"},
+      {R"({"rooms": [{"uuid": "\u001b]0;x\u0007"}]})",
+       f + R"(rooms[0].uuid: must be 32 hex digits grouped 8-4-4-4-12, got "\u001b]0;x\u0007")"},
       {"", f + "is empty"},
       {std::string("\x00\xff\x13{\"rooms\"", 10),
        f + "not valid JSON: parse error at line 1, column 1", true},

@@ -15,16 +15,18 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Thrown at the first problem; carries the finished message.
+// Thrown at the first problem; carries the finished message (whole: a key may hold a NUL, which
+// what() would stop at).
 class FormatError : public std::runtime_error {
  public:
   FormatError(const std::string& path, const std::string& message)
-      : std::runtime_error((path.empty() ? std::string("top level") : path) + ": " + message) {}
+      : std::runtime_error("room file format error"),
+        text((path.empty() ? std::string("top level") : path) + ": " + message) {}
+  std::string text;
 };
 
-std::string member(const std::string& path, std::string_view key) {
-  return path.empty() ? std::string(key) : path + "." + std::string(key);
-}
+// Keys are shown with their control characters escaped.
+std::string member(const std::string& path, std::string_view key) { return jsonMember(path, key); }
 std::string element(const std::string& path, std::size_t i) {
   return path + "[" + std::to_string(i) + "]";
 }
@@ -94,7 +96,8 @@ Uuid readUuid(const Json& object, const std::string& path) {
   const std::string text = readString(required(object, path, "uuid"), at);
   auto uuid = parseUuid(text);
   if (!uuid)
-    throw FormatError(at, "must be 32 hex digits grouped 8-4-4-4-12, got \"" + text + "\"");
+    throw FormatError(at,
+                      "must be 32 hex digits grouped 8-4-4-4-12, got \"" + printable(text) + "\"");
   if (*uuid == Uuid{}) throw FormatError(at, "must not be the all-zero uuid");
   return *uuid;
 }
@@ -248,7 +251,7 @@ std::optional<RoomSet> RoomSet::parse(std::string_view text, std::string& error)
     checkUniqueUuids(set.rooms_);
     return set;
   } catch (const FormatError& e) {
-    error = e.what();
+    error = e.text;
     return std::nullopt;
   }
 }

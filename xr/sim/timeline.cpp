@@ -105,7 +105,7 @@ class Reader {
                   std::initializer_list<std::string_view> allowed) {
     for (auto it = object.begin(); it != object.end(); ++it) {
       if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end()) {
-        fail(at, "unknown field \"" + it.key() + "\"");
+        fail(at, "unknown field \"" + printable(it.key()) + "\"");
         return false;
       }
     }
@@ -208,7 +208,7 @@ std::optional<Timeline> parseTimeline(std::string_view text, std::string& error)
       break;
     case JsonFault::Kind::DuplicateKey:
       error = (fault.container.empty() ? std::string("top level") : fault.container) +
-              ": duplicate field \"" + fault.key + "\"";
+              ": duplicate field \"" + printable(fault.key) + "\"";
       break;
   }
   return std::nullopt;

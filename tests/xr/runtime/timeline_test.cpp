@@ -155,6 +155,8 @@ TEST(Timeline, RefusesHostileFilesNamingTheFileAndThePlace) {
       {R"({"keys": [], "keys": [{"t": 0}]})", f + "top level: duplicate field \"keys\""},
       {R"({"keys": [{"t": 0, "left": {"pinch": true, "pinch": false}}]})",
        f + "keys[0].left: duplicate field \"pinch\""},
+      {R"({"keys": [{"t": 0, "\u0000\u001b[2J": 1}]})",
+       f + R"(keys[0]: unknown field "\u0000\u001b[2J")"},
       {"", f + "is empty"},
       {std::string("\x00\x01\xfe", 3), f + "not valid JSON: line 1, column 1", true},
   };
