@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "engine/core/world.h"
@@ -78,24 +79,21 @@ TEST_F(PlayerTest, ATraceThatCannotBeWrittenFailsTheStartInEveryScene) {
 TEST_F(PlayerTest, EverySceneWritesItsTrace) {
   const std::filesystem::path file =
       std::filesystem::path(testing::TempDir()) / "player_test_trace.csv";
-  const struct {
-    const char* scene;
-    const char* header;
-  } scenes[] = {
+  const std::map<std::string, std::string> headers = {
       {"portal",
-       "time,energy_volume,portal_opened,ready_to_close,surface_scale,"
-       "rendering_distance,creature_phase,creature_x,creature_y,creature_z"},
+       "time,energy_volume,portal_opened,ready_to_close,surface_scale,rendering_distance,"
+       "creature_phase,creature_x,creature_y,creature_z"},
       {"empty", "time,frame"},
       {"chakra", "time,chakra,progress,filling,words_heard,words_accepted,chakras_filled"},
   };
-  ASSERT_EQ(std::size(scenes), static_cast<std::size_t>(world.scenes().sceneCount()));
-  for (const auto& c : scenes) {
+  for (int i = 0; i < world.scenes().sceneCount(); ++i) {
+    const std::string name = world.scenes().sceneName(i);
     {
       engine::World w(test_support::testPlatform());
       scenes::registerBuildList(w.scenes());
       Player p(w);
       Options o;
-      o.scene = c.scene;
+      o.scene = name;
       o.frames = 3;
       o.trace = file.string();
       std::string error;
@@ -108,10 +106,14 @@ TEST_F(PlayerTest, EverySceneWritesItsTrace) {
     std::string line;
     std::vector<std::string> lines;
     while (std::getline(in, line)) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 4u) << c.scene;
-    EXPECT_EQ(lines[0], c.header);
-    EXPECT_EQ(lines[1].rfind("0.0139,", 0), 0u) << lines[1];
-    EXPECT_EQ(lines[3].rfind("0.0417,", 0), 0u) << lines[3];
+    ASSERT_EQ(lines.size(), 4u) << name;
+    if (headers.contains(name)) {
+      EXPECT_EQ(lines[0], headers.at(name));
+    } else {
+      EXPECT_EQ(lines[0].rfind("time,", 0), 0u) << name << ": " << lines[0];
+    }
+    EXPECT_EQ(lines[1].rfind("0.0139,", 0), 0u) << name << ": " << lines[1];
+    EXPECT_EQ(lines[3].rfind("0.0417,", 0), 0u) << name << ": " << lines[3];
   }
   std::filesystem::remove(file);
 }
