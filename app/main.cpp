@@ -54,6 +54,10 @@ int main(int argc, char** argv) {
     std::cerr << "mindful: " << displayError << "\n";
     return 1;
   }
+  if (!player.finishTrace(error)) {
+    std::cerr << "mindful: " << error << "\n";
+    return 1;
+  }
   app::printSummary(std::cout, world.scenes().sceneName(world.scenes().activeSceneIndex()),
                     summary);
   return 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "scenes/build_list.h"
@@ -15,6 +16,12 @@ bool parseNumber(const std::string& text, T& out) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, out);
   return ec == std::errc() && ptr == end;
+}
+
+// A number of seconds, a rate or a count: NaN and the infinities would make a run never end or
+// time itself meaningless.
+bool parsePositive(const std::string& text, double& out) {
+  return parseNumber(text, out) && std::isfinite(out) && out > 0;
 }
 
 }  // namespace
@@ -78,8 +85,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       const std::string* v = value("--frames");
       long n = 0;
       if (!v) return std::nullopt;
-      if (!parseNumber(*v, n) || n < 0) {
-        error = "--frames expects a whole number of frames, got '" + *v + "'";
+      if (!parseNumber(*v, n) || n <= 0) {
+        error = "--frames expects a positive whole number of frames, got '" + *v + "'";
         return std::nullopt;
       }
       o.frames = n;
@@ -87,8 +94,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       const std::string* v = value("--seconds");
       double s = 0;
       if (!v) return std::nullopt;
-      if (!parseNumber(*v, s) || s < 0) {
-        error = "--seconds expects a number of seconds, got '" + *v + "'";
+      if (!parsePositive(*v, s)) {
+        error = "--seconds expects a positive number of seconds, got '" + *v + "'";
         return std::nullopt;
       }
       o.seconds = s;
@@ -96,7 +103,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       const std::string* v = value("--fps");
       double f = 0;
       if (!v) return std::nullopt;
-      if (!parseNumber(*v, f) || f <= 0 || f > 1000) {
+      if (!parsePositive(*v, f) || f > 1000) {
         error = "--fps expects a frame rate between 0 and 1000, got '" + *v + "'";
         return std::nullopt;
       }
@@ -106,6 +113,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     } else if (a == "--room" || a == "--user" || a == "--mic" || a == "--trace" || a == "--data") {
       const std::string* v = value(a.c_str());
       if (!v) return std::nullopt;
+      // An empty path would quietly fall back to the default.
+      if (v->empty()) {
+        error = a + " expects a path, got an empty one";
+        return std::nullopt;
+      }
       std::string& field = a == "--room"   ? o.room
                            : a == "--user" ? o.user
                            : a == "--mic"  ? o.mic
@@ -117,12 +129,16 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     } else if (a == "--snapshots") {
       const std::string* v = value("--snapshots");
       if (!v) return std::nullopt;
+      if (v->empty()) {
+        error = "--snapshots expects a path, got an empty one";
+        return std::nullopt;
+      }
       o.snapshots = *v;
     } else if (a == "--every") {
       const std::string* v = value("--every");
       double s = 0;
       if (!v) return std::nullopt;
-      if (!parseNumber(*v, s) || s <= 0) {
+      if (!parsePositive(*v, s)) {
         error = "--every expects a positive number of seconds, got '" + *v + "'";
         return std::nullopt;
       }
@@ -134,8 +150,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       while (begin <= v->size()) {
         const std::size_t end = std::min(v->find(',', begin), v->size());
         double t = 0;
-        if (!parseNumber(v->substr(begin, end - begin), t) || t < 0) {
-          error = "--at expects game times separated by commas, got '" + *v + "'";
+        if (!parseNumber(v->substr(begin, end - begin), t) || !std::isfinite(t) || t < 0) {
+          error = "--at expects game times (0 s or later) separated by commas, got '" + *v + "'";
           return std::nullopt;
         }
         o.snapshotTimes.push_back(t);

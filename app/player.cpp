@@ -1,8 +1,11 @@
 #include "app/player.h"
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <ostream>
 #include <thread>
 
@@ -73,6 +76,17 @@ bool Player::start(const Options& options, std::ostream* timeline, std::string& 
   auto& report = world_.service<scenes::RunReport>();
   report.out = timeline;
   report.tracePath = options.trace;
+  report.trace.reset();
+  if (!options.trace.empty()) {
+    errno = 0;
+    auto file = std::make_shared<std::ofstream>(options.trace);
+    if (!*file) {
+      error = "cannot write the trace file '" + options.trace + "'" +
+              (errno != 0 ? std::string(" (") + std::strerror(errno) + ")" : std::string());
+      return false;
+    }
+    report.trace = std::move(file);
+  }
   world_.loadSceneNow(scene_);
   return applyPlatform(options, error);
 }
@@ -114,6 +128,15 @@ RunSummary Player::run(const Options& options, const std::function<bool()>& afte
   s.gameSeconds = world_.time().timeAsDouble();
   s.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
   return s;
+}
+
+bool Player::finishTrace(std::string& error) {
+  const auto& report = world_.service<scenes::RunReport>();
+  if (!report.trace) return true;
+  report.trace->flush();
+  if (*report.trace) return true;
+  error = "could not write all of the trace file '" + report.tracePath + "'";
+  return false;
 }
 
 void printSummary(std::ostream& out, const std::string& scene, const RunSummary& s) {

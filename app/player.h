@@ -25,11 +25,15 @@ class Player {
 
   // Picks the scene named in the options; false with a message when it is not in the build list.
   bool selectScene(const Options& options, std::string& error);
-  // Builds the scene, then points the simulated platform at the room, user and microphone files
+  // Opens the trace file of the options (false with a message when it cannot be written), builds
+  // the scene, then points the simulated platform at the room, user and microphone files
   // of the options (so they override the scene's own defaults) before the first frame.
   bool start(const Options& options, std::ostream* timeline, std::string& error);
   // `afterFrame` (optional) runs after every frame; returning false ends the run.
   RunSummary run(const Options& options, const std::function<bool()>& afterFrame = {});
+  // After the run: false with a message when the trace could not be written in full (a full
+  // disk, say); true when there is no trace.
+  bool finishTrace(std::string& error);
 
  private:
   bool applyPlatform(const Options& options, std::string& error);

@@ -1,5 +1,6 @@
 #include "scenes/chakra_reporter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -15,7 +16,20 @@ namespace {
 constexpr double kGraceSeconds = 5;
 }  // namespace
 
-void ChakraReporter::start() { startedAt_ = world().time().timeAsDouble(); }
+void ChakraReporter::start() {
+  startedAt_ = world().time().timeAsDouble();
+  trace_ = world().service<RunReport>().trace;
+  if (trace_) *trace_ << "time,chakra,progress,filling,words_heard,words_accepted,chakras_filled\n";
+}
+
+void ChakraReporter::writeTraceRow(const lvl& l) {
+  const int count = static_cast<int>(l.stack.size());
+  char row[128];
+  std::snprintf(row, sizeof row, "%.4f,%d,%.4f,%d,%zu,%zu,%d\n", world().time().timeAsDouble(),
+                std::min(l.current, std::max(count - 1, 0)) + 1, static_cast<double>(l.currentLVL),
+                l.pumpit ? 1 : 0, words_.size(), accepted_.size(), filled_);
+  *trace_ << row;
+}
 
 void ChakraReporter::report(std::string text) {
   const double now = world().time().timeAsDouble();
@@ -53,20 +67,23 @@ void ChakraReporter::heard(const std::string& word) {
 
 void ChakraReporter::lateUpdate() {
   const lvl* l = level.get();
-  if (!l || complete_) return;
-  const int count = static_cast<int>(l->stack.size());
-  while (current_ < l->current && current_ < count) {
-    ++filled_;
-    report("chakra " + std::to_string(++current_) + " full");
+  if (!l) return;
+  if (!complete_) {
+    const int count = static_cast<int>(l->stack.size());
+    while (current_ < l->current && current_ < count) {
+      ++filled_;
+      report("chakra " + std::to_string(++current_) + " full");
+    }
+    if (count > 0 && l->current >= count) {
+      complete_ = true;
+      report("level complete");
+    } else {
+      // A filling ends with its word cleared; a cancelled one leaves the word set.
+      if (pumping_ && !l->pumpit && l->Word.empty()) report(progress(*l));
+      pumping_ = l->pumpit;
+    }
   }
-  if (count > 0 && l->current >= count) {
-    complete_ = true;
-    report("level complete");
-    return;
-  }
-  // A filling ends with its word cleared; a cancelled one leaves the word set.
-  if (pumping_ && !l->pumpit && l->Word.empty()) report(progress(*l));
-  pumping_ = l->pumpit;
+  if (trace_) writeTraceRow(*l);
 }
 
 }  // namespace scenes

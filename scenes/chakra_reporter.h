@@ -1,9 +1,13 @@
 // Watches the chakra level and reports what a person would follow: each word the voice
 // component delivers (and whether the level took it), the progress text after each filling,
 // each chakra filled and the end of the level. Lines go to the run's timeline when there is one
-// and are kept in memory.
+// and are kept in memory. With a trace it writes one CSV row per frame: the game time, the chakra
+// being filled, its fill level, whether a filling runs, the words heard and accepted and the
+// chakras filled.
 #pragma once
 
+#include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,7 +42,10 @@ class ChakraReporter : public engine::Component {
 
  private:
   void report(std::string text);
+  void writeTraceRow(const lvl& l);
   static std::string progress(const lvl& l);
+
+  std::shared_ptr<std::ostream> trace_;
 
   std::vector<Line> lines_;
   std::vector<std::string> words_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <ostream>
 
 #include "engine/audio/audio_source.h"
@@ -12,6 +11,7 @@
 #include "portal_experience/phased_room_movement.h"
 #include "portal_experience/portal_manager.h"
 #include "portal_experience/scene_model_loader.h"
+#include "xr/scene_model/scene_model.h"
 
 namespace scenes {
 
@@ -35,6 +35,21 @@ const char* phaseName(PhasedRoomMovement::FlyPhase p) {
   return "?";
 }
 
+// The room loader runs its requests in the first few frames; by then it has chosen a ceiling if
+// the room scan has one.
+constexpr double kCeilingDeadline = 1.0;
+
+// What the room loader takes for a ceiling: a locatable anchor whose only label is "Ceiling".
+bool isCeiling(const xr::Anchor& anchor) {
+  xr::AnchorLocatable locatable;
+  xr::AnchorSemanticLabels labels;
+  if (!anchor.tryGetLocatable(locatable) || !anchor.tryGetSemanticLabels(labels)) return false;
+  std::vector<std::string> names;
+  labels.getClassifications(names);
+  return !names.empty() && std::all_of(names.begin(), names.end(),
+                                       [](const std::string& n) { return n == "Ceiling"; });
+}
+
 std::string format(const char* pattern, auto... args) {
   char buffer[256];
   std::snprintf(buffer, sizeof buffer, pattern, args...);
@@ -56,15 +71,10 @@ void VisitReporter::awake() {
   finishedListener_ = settings.finished.addListener([self = engine::Ref<VisitReporter>(this)] {
     if (self) self->reportFinalState();
   });
-  if (!settings.tracePath.empty()) {
-    trace_ = std::make_shared<std::ofstream>(settings.tracePath);
-    if (!*trace_) {
-      world().logger().error("Cannot write the trace file " + settings.tracePath);
-      trace_.reset();
-    } else {
-      *trace_ << "time,energy_volume,portal_opened,ready_to_close,surface_scale,rendering_distance,"
-                 "creature_phase,creature_x,creature_y,creature_z\n";
-    }
+  trace_ = settings.trace;
+  if (trace_) {
+    *trace_ << "time,energy_volume,portal_opened,ready_to_close,surface_scale,rendering_distance,"
+               "creature_phase,creature_x,creature_y,creature_z\n";
   }
 }
 
@@ -88,6 +98,11 @@ std::string VisitReporter::surfaceState() const {
 void VisitReporter::lateUpdate() {
   const PhasedRoomMovement::RoomData& room = PhasedRoomMovement::RoomData::statics(world());
   const PortalManager::Statics& visit = PortalManager::statics(world());
+  if (!ceilingChecked_ && !room.IsInitialized() &&
+      world().time().timeAsDouble() >= kCeilingDeadline) {
+    ceilingChecked_ = true;
+    (void)explainMissingCeiling();  // reports when its requests complete
+  }
   if (!boundsReported_ && room.IsInitialized()) {
     boundsReported_ = true;
     const engine::Transform* plane = loader ? loader->PortalAnchorPoint.get() : nullptr;
@@ -159,6 +174,33 @@ void VisitReporter::lateUpdate() {
   }
 
   if (trace_) writeTraceRow();
+}
+
+engine::Task<void> VisitReporter::explainMissingCeiling() {
+  const std::string outcome = ": the portal has nowhere to open, so the visit does not start";
+  auto& scene = world().service<xr::SceneModel>();
+  std::vector<xr::Anchor> rooms;
+  if (!co_await scene.fetchRooms(rooms)) {
+    report("the room scan cannot be read (no scene permission)" + outcome);
+    co_return;
+  }
+  if (rooms.empty()) {
+    report("the room scan has no rooms" + outcome);
+    co_return;
+  }
+  std::size_t anchors = 0;
+  for (const xr::Anchor& r : rooms) {
+    xr::AnchorContainer container;
+    std::vector<xr::Anchor> children;
+    if (!r.tryGetAnchorContainer(container) || !co_await container.fetchChildren(children)) {
+      continue;
+    }
+    anchors += children.size();
+    if (std::any_of(children.begin(), children.end(), isCeiling)) co_return;  // not the cause
+  }
+  report(anchors == 0
+             ? "the room scan's rooms have no anchors" + outcome
+             : "the room scan has no ceiling (no locatable anchor labelled Ceiling)" + outcome);
 }
 
 void VisitReporter::writeTraceRow() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/task.h"
 #include "scenes/run_report.h"
 
 namespace engine {
@@ -58,12 +59,14 @@ class VisitReporter : public engine::Component {
  private:
   void report(std::string text);
   void writeTraceRow();
+  engine::Task<void> explainMissingCeiling();
   std::string surfaceState() const;
 
   std::vector<VisitEvent> events_;
-  std::shared_ptr<std::ofstream> trace_;
+  std::shared_ptr<std::ostream> trace_;
   double openedAt_ = -1;
   bool boundsReported_ = false;
+  bool ceilingChecked_ = false;
   bool opened_ = false;
   bool ready_ = false;
   bool closingSoundReported_ = false;

@@ -7,6 +7,8 @@ packages=(
   # toolchain and tests
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the fuzz targets: clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-dev
   # engine libraries
   libglm-dev nlohmann-json3-dev libbullet-dev libsdl2-dev
   libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libpng-dev

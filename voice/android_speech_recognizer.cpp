@@ -46,6 +46,11 @@ void AndroidSpeechRecognizer::onInitResult(const std::string& value) {
       }
     }
     for (const GrammarFileStruct& grammar : _grammars) {
+      // The bridge's recognizer is not handed a grammar whose text would not say its commands.
+      if (const std::string problem = grammar.problem(); !problem.empty()) {
+        onError("grammar " + grammar.name + ": " + problem);
+        continue;
+      }
       _recognizerActivity.call<bool>("addGrammarString", grammar.name, grammar.toString());
     }
     if (!_keyword.empty()) {

@@ -95,7 +95,11 @@ void DesktopSpeechRecognizer::initialization(IParlomir* parent, const std::strin
   for (const GrammarFileStruct& grammar : grammars) {
     const std::string text = grammar.toString();
     onRecieveLogMess("try add grammar: " + grammar.name + "\n" + text);
-    if (!api_->addGrammarString(_sp, grammar.name.c_str(), text.c_str())) {
+    // Refused before the library sees it, as the library would (or worse: an operator in a
+    // command can keep its grammar builder busy for minutes).
+    const std::string problem = grammar.problem();
+    if (!problem.empty()) onError("grammar " + grammar.name + ": " + problem);
+    if (!problem.empty() || !api_->addGrammarString(_sp, grammar.name.c_str(), text.c_str())) {
       fail(std::string(ERROR_ON_ADD_GRAMMAR) + " " + grammar.name);
       return;
     }

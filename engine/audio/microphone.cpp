@@ -123,8 +123,12 @@ bool Microphone::useFileMicrophone(const std::string& wavPath, std::string* erro
   backend_ = std::move(file);
   devices_.assign(1, file_->deviceName());
   if (const std::string& why = file_->error(); !why.empty()) {
-    world_.logger().error("Microphone: " + why);
-    if (error) *error = why;
+    // A caller that takes the error reports it; logging it as well would say it twice.
+    if (error) {
+      *error = why;
+    } else {
+      world_.logger().error("Microphone: " + why);
+    }
     return false;
   }
   if (error) error->clear();

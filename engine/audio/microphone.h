@@ -39,8 +39,9 @@ class Microphone : public System {
   int getPosition(const std::string& deviceName) const;
 
   // From now on the only device is "File microphone (<file name>)", which records the file
-  // converted to mono at the asked rate, then silence. Ends running recordings. False, with the
-  // error logged and in `error`, when the file cannot be read; starting the device then fails.
+  // converted to mono at the asked rate, then silence. Ends running recordings. False when the
+  // file cannot be read, with the error in `error` or, without one, logged; starting the device
+  // then fails.
   bool useFileMicrophone(const std::string& wavPath, std::string* error = nullptr);
   bool usesFileMicrophone() const { return file_ != nullptr; }
 

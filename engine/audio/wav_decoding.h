@@ -2,6 +2,7 @@
 // at another rate). The audio layer's own interface; the SDL back end implements it.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ struct DecodedAudio {
 // The file at its own rate and channel count. False with `error` naming the file and the
 // fault (missing, unreadable, not a WAV file, unsupported encoding, no samples).
 bool decodeWav(const std::string& path, DecodedAudio& out, std::string& error);
+// The same from the bytes of a WAV file in memory; errors name it `name`.
+bool decodeWavBytes(std::span<const std::uint8_t> bytes, const std::string& name, DecodedAudio& out,
+                    std::string& error);
 
 // Mixes interleaved samples down to mono and resamples them; the result lasts as long as the
 // input (rounded to whole samples).

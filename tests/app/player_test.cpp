@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
 #include "engine/core/world.h"
 #include "scenes/build_list.h"
 #include "tests/support/test_platform.h"
@@ -47,6 +52,83 @@ TEST_F(PlayerTest, SceneByIndexAndUnknownScene) {
   o.scene = "nowhere";
   EXPECT_FALSE(player.selectScene(o, error));
   EXPECT_EQ(error.rfind("no scene 'nowhere' in the build list (0 portal, 1 empty", 0), 0u) << error;
+}
+
+// A trace that cannot be written fails the start with a message the player prints, whatever the
+// scene does with the engine log (the portal scene turns it off).
+TEST_F(PlayerTest, ATraceThatCannotBeWrittenFailsTheStartInEveryScene) {
+  for (int i = 0; i < world.scenes().sceneCount(); ++i) {
+    engine::World w(test_support::testPlatform());
+    scenes::registerBuildList(w.scenes());
+    Player p(w);
+    Options o;
+    o.scene = std::to_string(i);
+    o.frames = 2;
+    for (const std::string& path : {std::string("/nonexistent/trace.csv"), testing::TempDir()}) {
+      o.trace = path;
+      std::string error;
+      ASSERT_TRUE(p.selectScene(o, error)) << error;
+      EXPECT_FALSE(p.start(o, nullptr, error)) << w.scenes().sceneName(i);
+      EXPECT_EQ(error.rfind("cannot write the trace file '" + path + "' (", 0), 0u) << error;
+    }
+  }
+}
+
+// Every scene of the build list writes a per-frame CSV when asked to: a header, then one row per
+// frame starting with the game time.
+TEST_F(PlayerTest, EverySceneWritesItsTrace) {
+  const std::filesystem::path file =
+      std::filesystem::path(testing::TempDir()) / "player_test_trace.csv";
+  const std::map<std::string, std::string> headers = {
+      {"portal",
+       "time,energy_volume,portal_opened,ready_to_close,surface_scale,rendering_distance,"
+       "creature_phase,creature_x,creature_y,creature_z"},
+      {"empty", "time,frame"},
+      {"chakra", "time,chakra,progress,filling,words_heard,words_accepted,chakras_filled"},
+  };
+  for (int i = 0; i < world.scenes().sceneCount(); ++i) {
+    const std::string name = world.scenes().sceneName(i);
+    {
+      engine::World w(test_support::testPlatform());
+      scenes::registerBuildList(w.scenes());
+      Player p(w);
+      Options o;
+      o.scene = name;
+      o.frames = 3;
+      o.trace = file.string();
+      std::string error;
+      ASSERT_TRUE(p.selectScene(o, error)) << error;
+      ASSERT_TRUE(p.start(o, nullptr, error)) << error;
+      p.run(o);
+      EXPECT_TRUE(p.finishTrace(error)) << error;
+    }
+    std::ifstream in(file);
+    std::string line;
+    std::vector<std::string> lines;
+    while (std::getline(in, line)) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u) << name;
+    if (headers.contains(name)) {
+      EXPECT_EQ(lines[0], headers.at(name));
+    } else {
+      EXPECT_EQ(lines[0].rfind("time,", 0), 0u) << name << ": " << lines[0];
+    }
+    EXPECT_EQ(lines[1].rfind("0.0139,", 0), 0u) << name << ": " << lines[1];
+    EXPECT_EQ(lines[3].rfind("0.0417,", 0), 0u) << name << ": " << lines[3];
+  }
+  std::filesystem::remove(file);
+}
+
+TEST_F(PlayerTest, ATraceCutShortIsAnError) {
+  Options o;
+  o.scene = "empty";
+  o.frames = 2;
+  o.trace = "/dev/full";
+  std::string error;
+  ASSERT_TRUE(player.selectScene(o, error));
+  ASSERT_TRUE(player.start(o, nullptr, error)) << error;
+  player.run(o);
+  EXPECT_FALSE(player.finishTrace(error));
+  EXPECT_EQ(error, "could not write all of the trace file '/dev/full'");
 }
 
 }  // namespace

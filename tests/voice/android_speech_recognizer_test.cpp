@@ -184,6 +184,23 @@ TEST_F(AndroidRecognizerTest, AFalseInitResultStillHandsTheWordsOverButListening
   EXPECT_TRUE(voice->listeningRequested());
 }
 
+TEST_F(AndroidRecognizerTest, AGrammarTheSyntaxWouldMisreadIsNotHandedOver) {
+  voice->grammarStructs = {
+      {"chakra", {"lamb plum"}}, {"bad", {"home) | (rom"}}, {"third", {"rom"}}};
+  world.step(kFrame);
+  take();
+  answer("onInitResult", "true");
+  Strings grammars;
+  for (const std::string& call : take()) {
+    if (call.rfind("boolean addGrammarString", 0) == 0) grammars.push_back(call);
+  }
+  EXPECT_EQ(grammars, (Strings{"boolean addGrammarString(String, String) chakra "
+                               "#JSGF V1.0;grammar commands;public <command> = (lamb plum);",
+                               "boolean addGrammarString(String, String) third "
+                               "#JSGF V1.0;grammar commands;public <command> = (rom);"}));
+  EXPECT_NE(log->text().find("crash:grammar bad: command 1"), std::string::npos) << log->text();
+}
+
 TEST_F(AndroidRecognizerTest, AStartBeforeTheInitResultIsDroppedAndNotRepeated) {
   world.step(kFrame);
   take();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -153,6 +154,25 @@ TEST_F(DesktopTest, AFailedStepEndsInitialisationWithFalse) {
     EXPECT_EQ(api->callsOf("addGrammarString").size(), c.grammarAdded ? 1u : 0u);
     EXPECT_EQ(api->callsOf("runRecognizerSetup"),
               (Strings{"runRecognizerSetup " + modelFolder(c.language)}));
+  }
+}
+
+// A grammar whose text would not say its commands never reaches the library: it fails as a
+// refused grammar does, with the reason before the usual text.
+TEST_F(DesktopTest, AGrammarTheSyntaxWouldMisreadIsRefusedBeforeTheLibrarySeesIt) {
+  for (const Strings& commands : {Strings{"lamb+"}, Strings{}, Strings{"lamb", " "}}) {
+    api = std::make_shared<RecordingApi>();
+    host = RecordingHost();
+    grammars = {{"chakra", {"lamb"}}, {"bad", commands}};
+    make();
+    initialise();
+    const std::string problem = GrammarFileStruct{"bad", commands}.problem();
+    ASSERT_NE(problem, "");
+    EXPECT_EQ(host.errors.back(), "crash on add grammar  bad");
+    EXPECT_NE(std::find(host.errors.begin(), host.errors.end(), "grammar bad: " + problem),
+              host.errors.end());
+    EXPECT_EQ(host.initResults, (Strings{"false"}));
+    EXPECT_EQ(api->callsOf("addGrammarString").size(), 1u);  // the sound one only
   }
 }
 

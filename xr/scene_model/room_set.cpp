@@ -2,28 +2,31 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
+
+#include "xr/strict_json.h"
 
 namespace xr {
 namespace {
 
 using Json = nlohmann::json;
 
-// Thrown at the first problem; carries the finished message.
+// Thrown at the first problem; carries the finished message (whole: a key may hold a NUL, which
+// what() would stop at).
 class FormatError : public std::runtime_error {
  public:
   FormatError(const std::string& path, const std::string& message)
-      : std::runtime_error((path.empty() ? std::string("top level") : path) + ": " + message) {}
+      : std::runtime_error("room file format error"),
+        text((path.empty() ? std::string("top level") : path) + ": " + message) {}
+  std::string text;
 };
 
-std::string member(const std::string& path, std::string_view key) {
-  return path.empty() ? std::string(key) : path + "." + std::string(key);
-}
+// Keys are shown with their control characters escaped.
+std::string member(const std::string& path, std::string_view key) { return jsonMember(path, key); }
 std::string element(const std::string& path, std::size_t i) {
   return path + "[" + std::to_string(i) + "]";
 }
@@ -48,15 +51,21 @@ const Json* optional(const Json& object, std::string_view key) {
   return it == object.end() ? nullptr : &*it;
 }
 
+// Whether a number fits the float it is stored in (converting one that does not is undefined).
+bool fitsFloat(double v) {
+  return std::isfinite(v) && std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
 float readNumber(const Json& j, const std::string& path) {
   if (!j.is_number()) throw FormatError(path, "must be a number");
-  const float v = static_cast<float>(j.get<double>());
-  if (!std::isfinite(v)) throw FormatError(path, "must be a finite number");
-  return v;
+  const double v = j.get<double>();
+  if (!fitsFloat(v)) throw FormatError(path, "must be a finite number");
+  return static_cast<float>(v);
 }
 float readPositive(const Json& j, const std::string& path) {
-  const float v = j.is_number() ? static_cast<float>(j.get<double>()) : 0.0f;
-  if (!(v > 0.0f) || !std::isfinite(v)) throw FormatError(path, "must be a positive number");
+  const double d = j.is_number() ? j.get<double>() : 0.0;
+  const float v = fitsFloat(d) ? static_cast<float>(d) : 0.0f;
+  if (!(v > 0.0f)) throw FormatError(path, "must be a positive number");
   return v;
 }
 engine::Vector3 readVector(const Json& j, const std::string& path, bool positive = false) {
@@ -87,7 +96,8 @@ Uuid readUuid(const Json& object, const std::string& path) {
   const std::string text = readString(required(object, path, "uuid"), at);
   auto uuid = parseUuid(text);
   if (!uuid)
-    throw FormatError(at, "must be 32 hex digits grouped 8-4-4-4-12, got \"" + text + "\"");
+    throw FormatError(at,
+                      "must be 32 hex digits grouped 8-4-4-4-12, got \"" + printable(text) + "\"");
   if (*uuid == Uuid{}) throw FormatError(at, "must not be the all-zero uuid");
   return *uuid;
 }
@@ -222,19 +232,15 @@ void checkUniqueUuids(const std::vector<RoomDescription>& rooms) {
 }  // namespace
 
 std::optional<RoomSet> RoomSet::parse(std::string_view text, std::string& error) {
-  Json root;
-  try {
-    root = Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
-    // Drop the library's "[json.exception.parse_error.N] " prefix; the rest names line and column.
-    std::string what = e.what();
-    if (auto end = what.find("] "); what.starts_with('[') && end != std::string::npos) {
-      what.erase(0, end + 2);
-    }
-    error = "not valid JSON: " + what;
+  JsonFault fault;
+  const std::optional<Json> document = parseStrictJson(text, fault);
+  if (!document && fault.kind == JsonFault::Kind::Syntax) {
+    error = "not valid JSON: " + fault.message;
     return std::nullopt;
   }
   try {
+    if (!document) throw FormatError(fault.at, fault.message);
+    const Json& root = *document;
     requireObject(root, "", {"rooms"});
     const Json& rooms = required(root, "", "rooms");
     if (!rooms.is_array()) throw FormatError("rooms", "must be an array");
@@ -245,20 +251,20 @@ std::optional<RoomSet> RoomSet::parse(std::string_view text, std::string& error)
     checkUniqueUuids(set.rooms_);
     return set;
   } catch (const FormatError& e) {
-    error = e.what();
+    error = e.text;
     return std::nullopt;
   }
 }
 
 std::optional<RoomSet> RoomSet::load(const std::filesystem::path& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path.string() + ": cannot open the room file";
+  std::string text;
+  if (const FileFault fault = readJsonFile(path, text); fault != FileFault::None) {
+    error = path.string() + ": " +
+            (fault == FileFault::CannotOpen ? std::string("cannot open the room file")
+                                            : describe(fault));
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  auto set = parse(text.str(), error);
+  auto set = parse(text, error);
   if (!set) error = path.string() + ": " + error;
   return set;
 }

@@ -19,7 +19,8 @@
 //             "mesh": { "vertices": [[x, y, z], ...], "indices": [i, ...], "enabled" }
 //                       whole triangles, indices within the vertex list
 //           } ] } ] }
-// "enabled" is optional (default true). Unknown keys are errors, so typos do not pass silently.
+// "enabled" is optional (default true). Unknown keys are errors, so typos do not pass silently, and
+// so are keys given twice and numbers beyond the range of the float they are read into.
 #pragma once
 
 #include <filesystem>

@@ -1,10 +1,13 @@
 #include "xr/sim/timeline.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "xr/strict_json.h"
 
 namespace xr {
 
@@ -24,8 +27,22 @@ Timeline::Timeline(std::vector<TimelineKey> keys) : keys_(std::move(keys)) {}
 
 namespace {
 
+// Between two positions however far apart: b - a overflows a float for keys near its range, so
+// those are mixed in double precision.
+Vector3 mix(Vector3 a, Vector3 b, float u) {
+  Vector3 out = Vector3::lerp(a, b, u);
+  for (int i = 0; i < 3; ++i) {
+    if (std::isfinite(out[i])) continue;
+    const double low = std::min(a[i], b[i]);
+    const double high = std::max(a[i], b[i]);
+    const double v = a[i] + (static_cast<double>(b[i]) - a[i]) * u;
+    out[i] = static_cast<float>(std::clamp(v, low, high));
+  }
+  return out;
+}
+
 Pose interpolate(const Pose& a, const Pose& b, float u) {
-  return {Vector3::lerp(a.position, b.position, u), Quaternion::slerp(a.rotation, b.rotation, u)};
+  return {mix(a.position, b.position, u), Quaternion::slerp(a.rotation, b.rotation, u)};
 }
 
 HandSample interpolate(const HandSample& a, const HandSample& b, float u) {
@@ -36,10 +53,12 @@ HandSample interpolate(const HandSample& a, const HandSample& b, float u) {
 
 TrackingSample Timeline::sample(double t) const {
   if (keys_.empty()) return standingUser();
-  if (t <= keys_.front().t) return keys_.front().sample;
+  // NaN compares false with every key: it holds the first key rather than search past the end.
+  if (!(t > keys_.front().t)) return keys_.front().sample;
   if (t >= keys_.back().t) return keys_.back().sample;
   const auto next = std::upper_bound(keys_.begin(), keys_.end(), t,
                                      [](double v, const TimelineKey& k) { return v < k.t; });
+  if (next == keys_.begin() || next == keys_.end()) return keys_.back().sample;  // unsorted keys
   const TimelineKey& b = *next;
   const TimelineKey& a = *(next - 1);
   const auto u = static_cast<float>((t - a.t) / (b.t - a.t));
@@ -86,7 +105,7 @@ class Reader {
                   std::initializer_list<std::string_view> allowed) {
     for (auto it = object.begin(); it != object.end(); ++it) {
       if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end()) {
-        fail(at, "unknown field \"" + it.key() + "\"");
+        fail(at, "unknown field \"" + printable(it.key()) + "\"");
         return false;
       }
     }
@@ -143,7 +162,14 @@ class Reader {
     const bool ok = j.is_array() && j.size() == 3 &&
                     std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_number(); });
     if (!ok) return failed(at, "expected an array of 3 numbers");
-    v = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    for (std::size_t i = 0; i < 3; ++i) {
+      // Converting a double the float cannot hold is undefined, and would give infinities.
+      const double d = j[i].get<double>();
+      if (!std::isfinite(d) || std::fabs(d) > double{std::numeric_limits<float>::max()}) {
+        return failed(jsonElement(at, i), "must be a finite number");
+      }
+      v[static_cast<int>(i)] = static_cast<float>(d);
+    }
     return true;
   }
 
@@ -166,27 +192,36 @@ class Reader {
 }  // namespace
 
 std::optional<Timeline> parseTimeline(std::string_view text, std::string& error) {
-  Json root;
-  try {
-    root = Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
-    std::string what = e.what();
-    const std::size_t at = what.find("parse error at ");
-    error = "not valid JSON: " + (at == std::string::npos ? what : what.substr(at + 15));
-    return std::nullopt;
+  JsonFault fault;
+  const std::optional<Json> root = parseStrictJson(text, fault);
+  if (root) return Reader(error).read(*root);
+  const std::string at = fault.at.empty() ? std::string("top level") : fault.at;
+  switch (fault.kind) {
+    case JsonFault::Kind::Syntax: {
+      const std::size_t from = fault.message.find("parse error at ");
+      error = "not valid JSON: " +
+              (from == std::string::npos ? fault.message : fault.message.substr(from + 15));
+      break;
+    }
+    case JsonFault::Kind::NumberOutOfRange:
+      error = at + ": " + fault.message;
+      break;
+    case JsonFault::Kind::DuplicateKey:
+      error = (fault.container.empty() ? std::string("top level") : fault.container) +
+              ": duplicate field \"" + printable(fault.key) + "\"";
+      break;
   }
-  return Reader(error).read(root);
+  return std::nullopt;
 }
 
 std::optional<Timeline> loadTimeline(const std::string& path, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = path + ": cannot be read";
+  std::string text;
+  if (const FileFault fault = readJsonFile(path, text); fault != FileFault::None) {
+    error = path + ": " +
+            (fault == FileFault::CannotOpen ? std::string("cannot be read") : describe(fault));
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  auto timeline = parseTimeline(text.str(), error);
+  auto timeline = parseTimeline(text, error);
   if (!timeline) error = path + ": " + error;
   return timeline;
 }

@@ -2,9 +2,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "engine/audio/sdl/sdl_subsystem.h"
 #include "engine/audio/wav_decoding.h"
@@ -57,6 +62,79 @@ bool convert(SDL_AudioFormat fromFormat, int fromChannels, int fromRate, int toC
     cvt.len_cvt = cvt.len;
   }
   out.resize(static_cast<std::size_t>(cvt.len_cvt) / sizeof(float));
+  // Float files may hold anything, NaN included, and resampling can overshoot: the samples are
+  // promised within full scale.
+  for (float& sample : out) sample = std::isnan(sample) ? 0.0f : std::clamp(sample, -1.0f, 1.0f);
+  return true;
+}
+
+// SDL allocates each chunk at the size its header claims before it reads it, so a file of a few
+// hundred bytes could ask for 4 GiB. A copy whose chunk sizes claim no more than the file holds
+// reads as SDL reads a truncated file, without that allocation.
+std::vector<Uint8> withBoundedChunks(std::span<const std::uint8_t> bytes) {
+  std::vector<Uint8> copy(bytes.begin(), bytes.end());
+  auto bound = [&copy](std::size_t sizeAt) {
+    const std::size_t available = copy.size() - (sizeAt + 4);
+    Uint32 size = 0;
+    for (int b = 3; b >= 0; --b) size = (size << 8) | copy[sizeAt + static_cast<std::size_t>(b)];
+    if (size > available) {
+      size = static_cast<Uint32>(available);
+      for (int b = 0; b < 4; ++b)
+        copy[sizeAt + static_cast<std::size_t>(b)] = (size >> (8 * b)) & 0xff;
+    }
+    return static_cast<std::size_t>(size);
+  };
+  if (copy.size() < 12) return copy;
+  bound(4);  // the RIFF chunk
+  for (std::size_t at = 12; at + 8 <= copy.size();) {
+    const std::size_t size = bound(at + 4);
+    at += 8 + size + (size & 1);  // chunks are padded to even lengths
+  }
+  return copy;
+}
+
+// Decodes the WAV file in `bytes`; errors start with `prefix`.
+bool decode(std::span<const std::uint8_t> bytes, const std::string& prefix, DecodedAudio& out,
+            std::string& error) {
+  if (bytes.empty()) {
+    error = prefix + "not a valid WAV file (the file is empty)";
+    return false;
+  }
+  if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
+    error = prefix + "too large for a WAV file";
+    return false;
+  }
+  const std::vector<Uint8> bounded = withBoundedChunks(bytes);
+  SDL_ClearError();
+  SDL_RWops* stream = SDL_RWFromConstMem(bounded.data(), static_cast<int>(bounded.size()));
+  if (!stream) {
+    error = prefix + "cannot be read (" + sdl::lastError() + ")";
+    return false;
+  }
+  SDL_AudioSpec spec;
+  WavBuffer wav;
+  Uint32 length = 0;
+  // Frees the stream whether or not decoding succeeds.
+  if (!SDL_LoadWAV_RW(stream, 1, &spec, &wav.data, &length)) {
+    error = prefix + "not a valid WAV file (" + sdl::lastError() + ")";
+    return false;
+  }
+  if (spec.channels == 0 || spec.freq <= 0) {
+    error = prefix + "the header gives no channels or sample rate";
+    return false;
+  }
+  std::string why;
+  if (!convert(spec.format, spec.channels, spec.freq, spec.channels, spec.freq, wav.data, length,
+               out.samples, why)) {
+    error = prefix + why;
+    return false;
+  }
+  if (out.samples.empty()) {
+    error = prefix + "the file contains no samples";
+    return false;
+  }
+  out.channels = spec.channels;
+  out.frequency = spec.freq;
   return true;
 }
 
@@ -74,37 +152,24 @@ bool decodeWav(const std::string& path, DecodedAudio& out, std::string& error) {
     error = prefix + "it is a directory";
     return false;
   }
-  SDL_ClearError();
-  SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+  errno = 0;
+  std::ifstream file(path, std::ios::binary);
   if (!file) {
-    error = prefix + "the file cannot be opened (" + sdl::lastError() + ")";
+    error = prefix + "the file cannot be opened (" + std::strerror(errno) + ")";
     return false;
   }
-  SDL_AudioSpec spec;
-  WavBuffer wav;
-  Uint32 bytes = 0;
-  // Frees the stream whether or not decoding succeeds.
-  if (!SDL_LoadWAV_RW(file, 1, &spec, &wav.data, &bytes)) {
-    error = prefix + "not a valid WAV file (" + sdl::lastError() + ")";
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                        std::istreambuf_iterator<char>()};
+  if (file.bad()) {
+    error = prefix + "the file cannot be read (" + std::strerror(errno) + ")";
     return false;
   }
-  if (spec.channels == 0 || spec.freq <= 0) {
-    error = prefix + "the header gives no channels or sample rate";
-    return false;
-  }
-  std::string why;
-  if (!convert(spec.format, spec.channels, spec.freq, spec.channels, spec.freq, wav.data, bytes,
-               out.samples, why)) {
-    error = prefix + why;
-    return false;
-  }
-  if (out.samples.empty()) {
-    error = prefix + "the file contains no samples";
-    return false;
-  }
-  out.channels = spec.channels;
-  out.frequency = spec.freq;
-  return true;
+  return decode(bytes, prefix, out, error);
+}
+
+bool decodeWavBytes(std::span<const std::uint8_t> bytes, const std::string& name, DecodedAudio& out,
+                    std::string& error) {
+  return decode(bytes, "Cannot load WAV file '" + name + "': ", out, error);
 }
 
 bool convertToMono(std::span<const float> interleaved, int channels, int fromRate, int toRate,

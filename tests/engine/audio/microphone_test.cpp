@@ -199,7 +199,9 @@ TEST_F(MicTest, UnreadableFileMicrophoneFailsCleanly) {
   EXPECT_FALSE(mic.useFileMicrophone(path, &error));
   EXPECT_NE(error.find(path), std::string::npos) << error;
   EXPECT_NE(error.find("does not exist"), std::string::npos) << error;
-  EXPECT_TRUE(capture.containsSubstring(path));
+  EXPECT_FALSE(capture.containsSubstring(path));  // the caller reports it, once
+  EXPECT_FALSE(mic.useFileMicrophone(path));
+  EXPECT_TRUE(capture.containsSubstring(path));  // no one else would
   EXPECT_EQ(mic.devices(), std::vector<std::string>{"File microphone (absent.wav)"});
 
   capture.clear();

@@ -163,5 +163,84 @@ TEST(RoomSet, TheDefaultRoomIsTheDataRootsAndNeedsOne) {
   EXPECT_EQ(error, "no data folder is set, so there is no default room (rooms/default_room.json)");
 }
 
+// What a hostile or careless room file can hold: each is refused with the file and the place.
+TEST(RoomSet, RefusesHostileFilesNamingTheFileAndThePlace) {
+  namespace fs = std::filesystem;
+  const fs::path file = fs::path(testing::TempDir()) / "room_set_test_hostile.json";
+  const std::string f = file.string() + ": ";
+  const std::string a0 = f + "rooms[0].anchors[0].";
+  const std::string huge = "1" + std::string(400, '0');  // an integer past any double
+  struct Case {
+    std::string text;
+    std::string error;
+    bool prefixOnly = false;  // the rest is the JSON library's own wording
+  };
+  const Case cases[] = {
+      {R"({"rooms":[1e400]})",
+       f + "rooms[0]: 1e400 is out of range for a number (line 1, column 11)"},
+      {"1e400", f + "top level: 1e400 is out of range for a number (line 1, column 1)"},
+      {R"({"rooms": [], "x": -1e400})",
+       f + "x: -1e400 is out of range for a number (line 1, column 20)"},
+      {"{\"rooms\": [\n  " + huge + "]}",
+       f + "rooms[0]: " + huge + " is out of range for a number (line 2, column 3)"},
+      {anchorWith(R"("pose": {"position": [0, 1e400, 0]})"),
+       a0 + "pose.position[1]: 1e400 is out of range for a number (line 1, column 147)"},
+      {anchorWith(R"("plane": {"x": 0, "y": 0, "width": 1e400, "height": 1})"),
+       a0 + "plane.width: 1e400 is out of range for a number (line 1, column 157)"},
+      {anchorWith(R"("mesh": {"vertices": [[0, 0, 0]], "indices": [0, 1e400, 0]})"),
+       a0 + "mesh.indices[1]: 1e400 is out of range for a number (line 1, column 171)"},
+      // Numbers a double holds but the float they are stored in does not.
+      {anchorWith(R"("pose": {"rotation": [0, 0, -1e39]})"),
+       a0 + "pose.rotation[2]: must be a finite number"},
+      {anchorWith(R"("plane": {"x": 3.5e38, "y": 0, "width": 1, "height": 1})"),
+       a0 + "plane.x: must be a finite number"},
+      {anchorWith(R"("volume": {"center": [0, 0, 0], "extents": [1, 1e39, 1]})"),
+       a0 + "volume.extents[1]: must be a positive number"},
+      // A key given twice would let the last one win: a ceiling could become a floor.
+      {R"({"rooms": [], "rooms": []})", f + "rooms: duplicate key"},
+      {R"({"rooms": [{"uuid": "00000000-0000-0000-0000-000000000001",
+                      "uuid": "00000000-0000-0000-0000-000000000003"}]})",
+       f + "rooms[0].uuid: duplicate key"},
+      {anchorWith(R"("labels": ["Ceiling"], "labels": ["Floor"])"), a0 + "labels: duplicate key"},
+      {anchorWith(R"("plane": {"x": 0, "y": 0, "width": 1, "height": 1, "width": 2})"),
+       a0 + "plane.width: duplicate key"},
+      // Control characters are shown escaped: a NUL cut the message short, and an escape sequence
+      // could take over the terminal.
+      {R"({"rooms": [], "\u0000\u001b[2J": 1})", f + "\\u0000\\u001b[2J: unknown key"},
+      {R"({"rooms": [{"uuid": "\u001b]0;x\u0007"}]})",
+       f + R"(rooms[0].uuid: must be 32 hex digits grouped 8-4-4-4-12, got "\u001b]0;x\u0007")"},
+      {"", f + "is empty"},
+      {std::string("\x00\xff\x13{\"rooms\"", 10),
+       f + "not valid JSON: parse error at line 1, column 1", true},
+      {"{\"rooms\": [\xc3\x28]}", f + "not valid JSON: parse error at line 1, column 12", true},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(file, std::ios::binary) << c.text;
+    std::string error;
+    EXPECT_FALSE(RoomSet::load(file, error)) << c.text;
+    if (c.prefixOnly) {
+      EXPECT_THAT(error, testing::StartsWith(c.error)) << c.text;
+    } else {
+      EXPECT_EQ(error, c.error) << c.text;
+    }
+  }
+  fs::remove(file);
+
+  // Paths that are not files are named as what they are.
+  const struct {
+    std::string path;
+    std::string error;
+  } paths[] = {
+      {testing::TempDir(), testing::TempDir() + ": is a folder, not a file"},
+      {"/dev/null", "/dev/null: is a device, not a file"},
+      {"/dev/zero", "/dev/zero: is a device, not a file"},
+  };
+  for (const auto& p : paths) {
+    std::string error;
+    EXPECT_FALSE(RoomSet::load(p.path, error)) << p.path;
+    EXPECT_EQ(error, p.error);
+  }
+}
+
 }  // namespace
 }  // namespace xr::test

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
 
 #include "tests/support/test_platform.h"
 
@@ -123,6 +127,86 @@ TEST(Timeline, FilesLoadWithThePathInErrors) {
 
   EXPECT_FALSE(loadTimeline("/nonexistent/user.json", error));
   EXPECT_EQ(error, "/nonexistent/user.json: cannot be read");
+}
+
+// What a hostile or careless user file can hold: each is refused with the file and the place.
+TEST(Timeline, RefusesHostileFilesNamingTheFileAndThePlace) {
+  namespace fs = std::filesystem;
+  const std::string file = (fs::path(testing::TempDir()) / "timeline_test_hostile.json").string();
+  const std::string f = file + ": ";
+  const struct {
+    std::string text;
+    std::string error;
+    bool prefixOnly = false;  // the rest is the JSON library's own wording
+  } cases[] = {
+      {R"({"keys":[{"t":1e400}]})",
+       f + "keys[0].t: 1e400 is out of range for a number (line 1, column 15)"},
+      {R"({"keys":[1e400]})",
+       f + "keys[0]: 1e400 is out of range for a number (line 1, column 10)"},
+      {"{\"keys\": [{\"t\": 0},\n  {\"t\": 1, \"left\": {\"position\": [0, -1e400, 0]}}]}",
+       f + "keys[1].left.position[1]: -1e400 is out of range for a number (line 2, column 37)"},
+      // Numbers a double holds but the float of a position or rotation does not.
+      {R"({"keys": [{"t": 0, "head": {"position": [1e39, 0, 0]}}]})",
+       f + "keys[0].head.position[0]: must be a finite number"},
+      {R"({"keys": [{"t": 0, "right": {"rotation": [0, 0, -3.5e38]}}]})",
+       f + "keys[0].right.rotation[2]: must be a finite number"},
+      // A field given twice would let the last one win.
+      {R"({"keys": [{"t": 0, "t": 5}]})", f + "keys[0]: duplicate field \"t\""},
+      {R"({"keys": [], "keys": [{"t": 0}]})", f + "top level: duplicate field \"keys\""},
+      {R"({"keys": [{"t": 0, "left": {"pinch": true, "pinch": false}}]})",
+       f + "keys[0].left: duplicate field \"pinch\""},
+      {R"({"keys": [{"t": 0, "\u0000\u001b[2J": 1}]})",
+       f + R"(keys[0]: unknown field "\u0000\u001b[2J")"},
+      {"", f + "is empty"},
+      {std::string("\x00\x01\xfe", 3), f + "not valid JSON: line 1, column 1", true},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(file, std::ios::binary) << c.text;
+    std::string error;
+    EXPECT_FALSE(loadTimeline(file, error)) << c.text;
+    if (c.prefixOnly) {
+      EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    } else {
+      EXPECT_EQ(error, c.error) << c.text;
+    }
+  }
+  fs::remove(file);
+
+  std::string error;
+  EXPECT_FALSE(loadTimeline(testing::TempDir(), error));
+  EXPECT_EQ(error, testing::TempDir() + ": is a folder, not a file");
+  EXPECT_FALSE(loadTimeline("/dev/null", error));
+  EXPECT_EQ(error, "/dev/null: is a device, not a file");
+}
+
+// A game time gone bad (a NaN frame rate) stays within the keys instead of reading past them.
+TEST(Timeline, SamplesAtNanAndInfinityHoldAnEndKey) {
+  const Timeline timeline = parsed(R"({ "keys": [
+    { "t": 0, "head": {"position": [0, 1.7, 0]} },
+    { "t": 1, "head": {"position": [1, 1.7, 0]} },
+    { "t": 2, "head": {"position": [2, 1.7, 0]}, "left": {"pinch": true} } ] })");
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(timeline.sample(inf).head.position, (Vector3{2, 1.7f, 0}));
+  EXPECT_TRUE(timeline.sample(inf).left.pinch);
+  EXPECT_EQ(timeline.sample(-inf).head.position, (Vector3{0, 1.7f, 0}));
+  const TrackingSample nan = timeline.sample(std::numeric_limits<double>::quiet_NaN());
+  EXPECT_EQ(nan.head.position, (Vector3{0, 1.7f, 0}));
+  EXPECT_FALSE(nan.left.pinch);
+}
+
+// Positions a float holds, but so far apart that their difference does not fit one.
+TEST(Timeline, KeysAtTheEndsOfTheFloatRangeInterpolateToFinitePoses) {
+  const Timeline timeline = parsed(R"({ "keys": [
+    { "t": 0, "head": {"position": [3e38, -3e38, 0]} },
+    { "t": 1, "head": {"position": [-3e38, 3e38, 1]} } ] })");
+  for (const double t : {0.0, 0.25, 0.5, 1.0}) {
+    const Vector3 p = timeline.sample(t).head.position;
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << "t=" << t;
+  }
+  EXPECT_EQ(timeline.sample(0).head.position, (Vector3{3e38f, -3e38f, 0}));
+  EXPECT_NEAR(timeline.sample(0.5).head.position.x, 0.0f, 1e32f);
+  EXPECT_NEAR(timeline.sample(0.25).head.position.y, -1.5e38f, 1e32f);
+  EXPECT_FLOAT_EQ(timeline.sample(0.25).head.position.z, 0.25f);
 }
 
 }  // namespace
