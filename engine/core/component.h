@@ -74,7 +74,7 @@ class Component : public Object {
   virtual void fixedUpdate();
 
  public:
-  // Delivered by the physics layer, to the components of both objects involved.
+  // Delivered by the physics layer, to the components of both objects involved, enabled or not.
   virtual void onTriggerEnter(Collider& /*other*/) {}
   virtual void onTriggerStay(Collider& /*other*/) {}
   virtual void onTriggerExit(Collider& /*other*/) {}
