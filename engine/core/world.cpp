@@ -81,7 +81,7 @@ void World::addSystem(System* system) {
 
 void World::registerOwned(std::unique_ptr<Object> object) {
   object->world_ = this;
-  object->id_ = nextId_++;
+  object->anchor_->id = nextId_++;
   std::size_t slot;
   if (!freeSlots_.empty()) {
     slot = freeSlots_.back();
@@ -112,7 +112,7 @@ SceneObject& World::createObject(std::string name, Transform* parent) {
   o.setName(std::move(name));
   registerOwned(std::move(object));
   o.transform_->world_ = this;
-  o.transform_->id_ = nextId_++;
+  o.transform_->anchor_->id = nextId_++;
   o.transform_->order_ = nextOrder_++;
   if (parent) {
     o.template_ = parent->sceneObject().template_;
@@ -135,7 +135,7 @@ SceneObject& World::createTemplate(std::string name) {
 
 void World::componentAttached(Component& c) {
   c.world_ = this;
-  c.id_ = nextId_++;
+  c.anchor_->id = nextId_++;
   c.order_ = nextOrder_++;
   SceneObject& o = *c.owner_;
   if (o.template_) return;
@@ -537,7 +537,7 @@ SceneObject& World::cloneTree(const SceneObject& original) {
     registerOwned(std::move(copy));
     for (auto& c : so->components_) {
       c->world_ = this;
-      c->id_ = nextId_++;
+      c->anchor_->id = nextId_++;
       c->order_ = nextOrder_++;
       if (c.get() != so->transform_) buildPending_.push_back(c.get());
     }
