@@ -191,6 +191,44 @@ TEST(Instantiate, CopyOfALiveObjectRunsItsCallbacksInsideTheCall) {
   EXPECT_EQ(std::count(j.entries.begin(), j.entries.end(), "r:start"), 2);
 }
 
+TEST(Instantiate, InsideABuildersScopeTheCopyIsCreatedInsideTheCall) {
+  Journal j;  // declared first: the world's teardown still writes to it
+  World world;
+  SceneObject& tmpl = world.createTemplate("T");
+  world.createObject("part", &tmpl.transform()).addComponent<Recorder>(j, "part");
+  tmpl.addComponent<Recorder>(j, "t");
+  {
+    World::BuildScope scope(world);
+    world.createObject("before").addComponent<Recorder>(j, "before");
+    SceneObject& copy = world.instantiate(tmpl, Vector3{1, 2, 3}, Quaternion::identity());
+    // The copy's own callbacks, root first; the builder's other objects still wait.
+    EXPECT_EQ(j.entries, (Entries{"t:awake", "t:enable", "part:awake", "part:enable"}));
+    j.clear();
+    world.instantiate(tmpl);
+    EXPECT_EQ(j.entries, (Entries{"t:awake", "t:enable", "part:awake", "part:enable"}));
+    j.clear();
+    // A copy the builder switches off inside the scope is told so at once.
+    copy.setActive(false);
+    EXPECT_EQ(j.entries, (Entries{"t:disable", "part:disable"}));
+    j.clear();
+  }
+  EXPECT_EQ(j.entries, (Entries{"before:awake", "before:enable"}));
+}
+
+TEST(Lifecycle, AnObjectSwitchedOnInsideAScopeIsCreatedAtItsEnd) {
+  Journal j;  // declared first: the world's teardown still writes to it
+  World world;
+  SceneObject& o = world.createObject("o");
+  o.setActive(false);
+  o.addComponent<Recorder>(j, "a");
+  {
+    World::BuildScope scope(world);
+    o.setActive(true);
+    EXPECT_TRUE(j.entries.empty());
+  }
+  EXPECT_EQ(j.entries, (Entries{"a:awake", "a:enable"}));
+}
+
 TEST(Destroy, DeferredImmediateAndDelayed) {
   World world;
   SceneObject& a = world.createObject("a");
@@ -215,6 +253,52 @@ TEST(Destroy, DeferredImmediateAndDelayed) {
   world.step(kFrame);
   EXPECT_FALSE(rc);
   EXPECT_FALSE(rchild);  // children go with their parent
+}
+
+TEST(Destroy, ADelayedDestroyHasTheToleranceOfTimedWaits) {
+  World world;
+  // Three frames of 1/72 s add up (in double time) to a hair less than the float 3/72.
+  const float delay = 3.0f * kFrame;
+  ASSERT_LT(3.0 * static_cast<double>(kFrame), static_cast<double>(delay));
+  Ref<SceneObject> onTime(world.createObject("onTime"));
+  Ref<SceneObject> later(world.createObject("later"));
+  world.destroy(*onTime, delay);
+  world.destroy(*later, delay + 1e-5f);  // past the tolerance: the next frame
+  test_support::stepFrames(world, 3);
+  EXPECT_FALSE(onTime);
+  EXPECT_TRUE(later);
+  world.step(kFrame);
+  EXPECT_FALSE(later);
+}
+
+TEST(Destroy, DestroysAskedForByDestructionCallbacksAreCarriedOutInTheSameEndOfFrame) {
+  struct Chain : Component {
+    Ref<SceneObject> next;
+    float delay = 0;
+    void onDestroy() override {
+      if (next) world().destroy(*next, delay);
+    }
+  };
+  World world;
+  SceneObject& a = world.createObject("a");
+  SceneObject& b = world.createObject("b");
+  SceneObject& c = world.createObject("c");
+  SceneObject& d = world.createObject("d");
+  auto& ca = a.addComponent<Chain>();
+  ca.next = b;
+  b.addComponent<Chain>().next = c;
+  auto& cc = c.addComponent<Chain>();
+  cc.next = d;
+  cc.delay = 0.5f;  // a delayed one still waits
+  const Ref<SceneObject> ra(a), rb(b), rc(c), rd(d);
+  world.destroy(a);
+  world.step(kFrame);
+  EXPECT_FALSE(ra);
+  EXPECT_FALSE(rb);
+  EXPECT_FALSE(rc);
+  EXPECT_TRUE(rd);
+  test_support::stepSeconds(world, 0.5f);
+  EXPECT_FALSE(rd);
 }
 
 TEST(Destroy, DestroyingInsideAnUpdateIsSafe) {
