@@ -81,7 +81,7 @@ void World::addSystem(System* system) {
 
 void World::registerOwned(std::unique_ptr<Object> object) {
   object->world_ = this;
-  object->anchor_->id = nextId_++;
+  if (object->anchor_->id == 0) object->anchor_->id = nextId_++;  // copies are numbered already
   std::size_t slot;
   if (!freeSlots_.empty()) {
     slot = freeSlots_.back();
@@ -495,12 +495,20 @@ SceneObject& World::cloneTree(const SceneObject& original, std::vector<Component
     return true;
   });
 
-  detail::CloneContext ctx;
+  // The copies' identities exist before anything is copied, numbered in the originals' order, so
+  // that a copied container keyed by references into the copy holds its keys where they belong.
+  std::vector<const detail::Anchor*> originals;
   for (const SceneObject* so : sources) {
-    ctx.remap[so->anchor().get()] = std::make_shared<detail::Anchor>();
-    for (const auto& c : so->components_) {
-      ctx.remap[c->anchor().get()] = std::make_shared<detail::Anchor>();
-    }
+    originals.push_back(so->anchor().get());
+    for (const auto& c : so->components_) originals.push_back(c->anchor().get());
+  }
+  std::sort(originals.begin(), originals.end(),
+            [](const detail::Anchor* a, const detail::Anchor* b) { return a->id < b->id; });
+  detail::CloneContext ctx;
+  for (const detail::Anchor* a : originals) {
+    auto made = std::make_shared<detail::Anchor>();
+    made->id = nextId_++;
+    ctx.remap[a] = std::move(made);
   }
 
   std::vector<std::unique_ptr<SceneObject>> copies;
@@ -543,7 +551,6 @@ SceneObject& World::cloneTree(const SceneObject& original, std::vector<Component
     registerOwned(std::move(copy));
     for (auto& c : so->components_) {
       c->world_ = this;
-      c->anchor_->id = nextId_++;
       c->order_ = nextOrder_++;
       if (c.get() != so->transform_) created.push_back(c.get());
     }

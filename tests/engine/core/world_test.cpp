@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <unordered_map>
+
 #include "recorder.h"
 #include "tests/support/frame_stepper.h"
 
@@ -174,6 +178,42 @@ TEST(Instantiate, RemapsInnerReferencesAndKeepsOuterOnes) {
   // The template itself is untouched and never runs.
   EXPECT_EQ(link.inner.get(), &tip.transform());
   EXPECT_FALSE(link.awokeWithInner);
+}
+
+TEST(Instantiate, ContainersKeyedByReferencesIntoTheCopyFindTheCopies) {
+  struct Keyed : Component {
+    std::unordered_map<Ref<Transform>, int> hashed;
+    std::map<Ref<Transform>, int> ordered;
+    std::set<Ref<Transform>> seen;
+  };
+  World world;
+  SceneObject& tmpl = world.createTemplate("T");
+  std::vector<Transform*> parts;
+  for (int i = 0; i < 8; ++i)
+    parts.push_back(&world.createObject("p", &tmpl.transform()).transform());
+  // Made after its parts, and keyed in another order than the hierarchy's.
+  SceneObject& late = world.createObject("late", parts[3]);
+  parts.push_back(&late.transform());
+  auto& keyed = tmpl.addComponent<Keyed>();
+  for (int i = 8; i >= 0; --i) {
+    keyed.hashed[parts[static_cast<std::size_t>(i)]] = i;
+    keyed.ordered[parts[static_cast<std::size_t>(i)]] = i;
+    keyed.seen.insert(parts[static_cast<std::size_t>(i)]);
+  }
+  SceneObject& copy = world.instantiate(tmpl);
+  const Keyed& k = *copy.getComponent<Keyed>();
+  std::vector<Transform*> copied;
+  for (int i = 0; i < 8; ++i) copied.push_back(copy.transform().getChild(i));
+  copied.push_back(copied[3]->getChild(0));
+  for (int i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i);
+    const Ref<Transform> key(copied[static_cast<std::size_t>(i)]);
+    ASSERT_EQ(k.hashed.count(key), 1u);
+    EXPECT_EQ(k.hashed.at(key), i);
+    ASSERT_EQ(k.ordered.count(key), 1u);
+    EXPECT_EQ(k.ordered.at(key), i);
+    EXPECT_EQ(k.seen.count(key), 1u);
+  }
 }
 
 TEST(Instantiate, CopyOfALiveObjectRunsItsCallbacksInsideTheCall) {
