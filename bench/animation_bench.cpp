@@ -1,18 +1,24 @@
 // CPU cost of animating 100 humanoids a frame: each animator plays a looping walk clip and
-// reaches with both feet and both hands through its inverse-kinematics pass, with a skinned body
-// culled and handed to the recording (null) render back end. Reported per frame and per humanoid,
-// for the whole frame and for the animation step alone.
+// reaches with both feet and both hands through its inverse-kinematics pass, and its skinned body
+// is culled and drawn by a back end that does the CPU side of the GL back end's skinned draws
+// (the skin matrices of every skinned renderer it is handed) and draws nothing. Reported per frame
+// and per humanoid, for the whole frame, for the animation step alone and for the skin matrices.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/animation/animation_system.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/humanoid.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "engine/render/null_render_backend.h"
 #include "engine/render/render_pipeline.h"
+#include "engine/render/skinned_mesh_renderer.h"
 
 namespace {
 
@@ -41,6 +47,29 @@ class Reach : public engine::Component {
   }
 };
 
+// The recording back end, plus what the GL back end works out on the CPU for each skinned
+// renderer of a camera: its skin matrices (once per render step, as they are cached).
+class SkinningBackend : public engine::NullRenderBackend {
+ public:
+  void beginFrame(const engine::FrameInfo& frame) override {
+    NullRenderBackend::beginFrame(frame);
+    skinnedDrawn = 0;
+  }
+  void drawCamera(const engine::CameraRenderData& camera) override {
+    NullRenderBackend::drawCamera(camera);
+    for (engine::Renderer* r : camera.renderers) {
+      if (auto* skinned = dynamic_cast<engine::SkinnedMeshRenderer*>(r)) {
+        const auto matrices = skinned->skinMatrices();
+        benchmark::DoNotOptimize(matrices.data());
+        bones += matrices.size();
+        ++skinnedDrawn;
+      }
+    }
+  }
+  int skinnedDrawn = 0;
+  std::size_t bones = 0;
+};
+
 engine::AnimationClip& walkClip(engine::World& world) {
   auto& clip = world.createAsset<engine::AnimationClip>();
   clip.setName("Walk");
@@ -65,9 +94,13 @@ engine::AnimationClip& walkClip(engine::World& world) {
 struct Crowd {
   engine::World world;
 
+  SkinningBackend* backend = nullptr;
+
   Crowd() {
     world.logger().removeStandardErrorSink();
-    world.service<engine::RenderPipeline>();
+    auto made = std::make_unique<SkinningBackend>();
+    backend = made.get();
+    world.service<engine::RenderPipeline>().setBackend(std::move(made));
     engine::SceneObject& eye = world.createObject("Main Camera");
     eye.setTag("MainCamera");
     eye.transform().setPosition({0, 1.6f, -8});
@@ -92,6 +125,8 @@ void BM_FrameOf100AnimatedHumanoids(benchmark::State& state) {
   for (auto _ : state) crowd.world.step(kFrame);
   state.counters["per_humanoid"] = benchmark::Counter(
       kHumanoids, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  // Every body is seen and skinned each frame.
+  state.counters["skinned_drawn"] = crowd.backend->skinnedDrawn;
 }
 BENCHMARK(BM_FrameOf100AnimatedHumanoids)->Unit(benchmark::kMicrosecond);
 
@@ -104,6 +139,28 @@ void BM_AnimationStepOf100Humanoids(benchmark::State& state) {
                                                         benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AnimationStepOf100Humanoids)->Unit(benchmark::kMicrosecond);
+
+// The skin matrices of the 100 bodies alone, in the pose of one frame.
+void BM_SkinMatricesOf100Humanoids(benchmark::State& state) {
+  Crowd crowd;
+  std::vector<engine::SkinnedMeshRenderer*> bodies;
+  crowd.world.findObjectsOfType(bodies);
+  std::size_t bones = 0;
+  for (auto _ : state) {
+    for (engine::SkinnedMeshRenderer* body : bodies) {
+      const auto matrices = body->skinMatrices();  // outside a render step: worked out each call
+      benchmark::DoNotOptimize(matrices.data());
+      bones += matrices.size();
+    }
+  }
+  state.counters["bodies"] = static_cast<double>(bodies.size());
+  state.counters["bones_per_body"] =
+      static_cast<double>(bones) / static_cast<double>(state.iterations() * bodies.size());
+  state.counters["per_humanoid"] = benchmark::Counter(
+      static_cast<double>(bodies.size()),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SkinMatricesOf100Humanoids)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -135,7 +135,7 @@ void PortalRenderer::releaseEverything() {
   if (auto* pipeline = w.findService<engine::RenderPipeline>()) {
     pipeline->beginCameraRendering.removeListener(cameraListener_);
   }
-  cameraListener_ = 0;
+  cameraListener_ = {};
   if (s._master == this) s._master.reset();
 
   engine::Object* covers[] = {_clippingPlaneMeshLeft.get(),   _clippingPlaneLeft.get(),

@@ -188,7 +188,7 @@ class PortalRenderer : public engine::Component {
   void setUpEye(engine::Camera& renderCamera, engine::Camera& reflectionCamera,
                 engine::StereoEye eye);
 
-  int cameraListener_ = 0;  // begin-camera-rendering subscription while enabled
+  engine::ListenerToken cameraListener_;  // begin-camera-rendering subscription while enabled
 };
 
 }  // namespace Quendal::Luminarch

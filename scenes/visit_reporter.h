@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/task.h"
 #include "scenes/run_report.h"
 
@@ -77,7 +78,7 @@ class VisitReporter : public engine::Component {
   int growthMilestone_ = 0;
   int closingMilestone_ = 0;
   std::vector<bool> lit_;
-  int finishedListener_ = 0;
+  engine::ListenerToken finishedListener_;
 };
 
 }  // namespace scenes

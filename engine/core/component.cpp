@@ -48,7 +48,11 @@ bool Component::receiveMessage(std::string_view name, const MessageArg& arg) {
   for (std::size_t i = 0; i < messageHandlers_.size(); ++i) {
     if (messageHandlers_[i].name == name) {
       auto call = messageHandlers_[i].call;  // the handler may register more
-      call(*this, arg);
+      if (!call(*this, arg)) {
+        world().logger().warning("Message \"" + std::string(name) + "\" to " +
+                                 sceneObject().name() +
+                                 " carries an argument its handler does not take");
+      }
       handled = true;
     }
   }

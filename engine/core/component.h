@@ -52,12 +52,15 @@ class Component : public Object {
   void stopSequence(const SequenceHandle& handle);
   void stopAllSequences();
 
-  // Handlers for messages sent by name to this component's object.
+  // Handlers for messages sent by name to this component's object: without a parameter, or
+  // taking the argument as the whole MessageArg, one of its kinds (numbers convert into one
+  // another), a Ref<T> or a T* (engine/core/message.h). A handler that cannot take the argument
+  // sent is not called; a warning names the message.
   template <class T>
-  void onMessage(std::string name, void (T::*handler)(const std::string&));
-  template <class T>
-  void onMessage(std::string name, void (T::*handler)(const MessageArg&));
-  // True when this component handled the message.
+  void onMessage(std::string name, void (T::*handler)());
+  template <class T, class A>
+  void onMessage(std::string name, void (T::*handler)(A));
+  // True when this component has a handler of that name.
   bool receiveMessage(std::string_view name, const MessageArg& arg);
 
  protected:
@@ -74,7 +77,7 @@ class Component : public Object {
   virtual void fixedUpdate();
 
  public:
-  // Delivered by the physics layer, to the components of both objects involved.
+  // Delivered by the physics layer, to the components of both objects involved, enabled or not.
   virtual void onTriggerEnter(Collider& /*other*/) {}
   virtual void onTriggerStay(Collider& /*other*/) {}
   virtual void onTriggerExit(Collider& /*other*/) {}
@@ -106,7 +109,8 @@ class Component : public Object {
   using Cloner = Component* (*)(const Component&);
   struct MessageHandler {
     std::string name;
-    std::function<void(Component&, const MessageArg&)> call;
+    // False when the argument is of a kind the handler does not take.
+    std::function<bool(Component&, const MessageArg&)> call;
   };
 
   SceneObject* owner_ = nullptr;

@@ -34,4 +34,7 @@ class Layers {
 
 constexpr LayerMask layerBit(int layer) { return LayerMask{1} << layer; }
 
+// What a ray cast hits when it names no mask: every layer but "Ignore Raycast".
+inline constexpr LayerMask kDefaultRaycastLayers = kAllLayers & ~layerBit(Layers::kIgnoreRaycast);
+
 }  // namespace engine

@@ -2,7 +2,9 @@
 // components point at each other. A reference reads as absent once its object is destroyed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -40,6 +42,7 @@ namespace detail {
 // when the object is destroyed.
 struct Anchor {
   Object* object = nullptr;
+  int id = 0;  // the object's instance id, kept after it is destroyed
 };
 
 // Active while Instantiate copies a hierarchy: copied references that point into the copied
@@ -60,7 +63,7 @@ class Object {
   Object& operator=(const Object&) = delete;
   virtual ~Object();
 
-  int instanceId() const { return id_; }
+  int instanceId() const { return anchor_->id; }
   const std::string& name() const { return name_; }
   void setName(std::string name) { name_ = std::move(name); }
   HideFlags hideFlags() const { return hideFlags_; }
@@ -80,12 +83,14 @@ class Object {
   std::string name_;
   HideFlags hideFlags_ = HideFlags::None;
   World* world_ = nullptr;
-  int id_ = 0;
   std::size_t slot_ = 0;  // index in the world's registry, for objects the world owns directly
   std::shared_ptr<detail::Anchor> anchor_;
 };
 
-// A weak reference to an engine object of type T.
+// A weak reference to an engine object of type T. References key hashed and ordered containers
+// (std::unordered_map, std::set, std::map) by the object's identity, which outlives the object:
+// a destroyed key stays where it is and can still be found, and reads as absent. Containers order
+// references by instance id, the order in which the objects were made.
 template <class T>
 class Ref {
  public:
@@ -114,7 +119,12 @@ class Ref {
   explicit operator bool() const { return get() != nullptr; }
   void reset() { anchor_.reset(); }
 
-  // Same target (or both absent, destroyed counting as absent).
+  // The named object's instance id, destroyed or not; 0 for an empty reference.
+  int instanceId() const { return anchor_ ? anchor_->id : 0; }
+  // Equal for references to the same object, destroyed or not, and for empty ones.
+  const void* identity() const { return anchor_.get(); }
+
+  // Same target (or both absent, destroyed counting as absent). Containers compare identities.
   friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
   friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
   friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
@@ -138,3 +148,24 @@ Ref<T> refCast(const Ref<U>& r) {
 }
 
 }  // namespace engine
+
+// Containers of references key by identity (see Ref).
+template <class T>
+struct std::hash<engine::Ref<T>> {
+  std::size_t operator()(const engine::Ref<T>& r) const noexcept {
+    return std::hash<int>{}(r.instanceId());
+  }
+};
+template <class T>
+struct std::equal_to<engine::Ref<T>> {
+  bool operator()(const engine::Ref<T>& a, const engine::Ref<T>& b) const noexcept {
+    return a.identity() == b.identity();
+  }
+};
+template <class T>
+struct std::less<engine::Ref<T>> {
+  bool operator()(const engine::Ref<T>& a, const engine::Ref<T>& b) const noexcept {
+    if (a.instanceId() != b.instanceId()) return a.instanceId() < b.instanceId();
+    return std::less<const void*>{}(a.identity(), b.identity());
+  }
+};

@@ -192,16 +192,20 @@ T* Component::getComponentInParent() const {
 }
 
 template <class T>
-void Component::onMessage(std::string name, void (T::*handler)(const std::string&)) {
-  messageHandlers_.push_back({std::move(name), [handler](Component& self, const MessageArg& arg) {
-                                const std::string* s = std::get_if<std::string>(&arg);
-                                (static_cast<T&>(self).*handler)(s ? *s : std::string());
+void Component::onMessage(std::string name, void (T::*handler)()) {
+  messageHandlers_.push_back({std::move(name), [handler](Component& self, const MessageArg&) {
+                                (static_cast<T&>(self).*handler)();
+                                return true;
                               }});
 }
-template <class T>
-void Component::onMessage(std::string name, void (T::*handler)(const MessageArg&)) {
+template <class T, class A>
+void Component::onMessage(std::string name, void (T::*handler)(A)) {
+  using Value = std::remove_cvref_t<A>;
   messageHandlers_.push_back({std::move(name), [handler](Component& self, const MessageArg& arg) {
-                                (static_cast<T&>(self).*handler)(arg);
+                                Value value{};
+                                if (!detail::messageValue(arg, value)) return false;
+                                (static_cast<T&>(self).*handler)(value);
+                                return true;
                               }});
 }
 

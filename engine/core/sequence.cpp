@@ -7,11 +7,6 @@
 
 namespace engine {
 
-namespace {
-// Long waits are compared in double game time; this absorbs the rounding of summed frame times.
-constexpr double kWaitTolerance = 1e-6;
-}  // namespace
-
 // Inside Instantiate a copied component starts without sequences of its own.
 SequenceHandle::SequenceHandle(const SequenceHandle& other)
     : state_(detail::activeCloneContext() ? std::weak_ptr<detail::SequenceState>() : other.state_) {
@@ -147,7 +142,7 @@ bool SequenceScheduler::due(const detail::SequenceState& s) const {
       return time_.frameCount() > s.waitFrame;
     case Wait::Seconds:
       return time_.frameCount() > s.waitFrame &&
-             time_.timeAsDouble() - s.waitStart >= s.waitSeconds - kWaitTolerance;
+             time_.timeAsDouble() - s.waitStart >= s.waitSeconds - Time::kWaitTolerance;
     case Wait::None:
     case Wait::Sequence:
       return false;

@@ -7,6 +7,10 @@ namespace engine {
 
 class Time {
  public:
+  // Timed waits and delayed destroys are due this much early: it absorbs the rounding of summed
+  // frame times (a wait of three frames' length ends on the third frame).
+  static constexpr double kWaitTolerance = 1e-6;
+
   // Inside a physics step the frame time reads as the fixed step.
   float deltaTime() const { return inFixedStep_ ? fixedDeltaTime_ : deltaTime_; }
   float unscaledDeltaTime() const { return deltaTime_; }

@@ -81,7 +81,7 @@ void World::addSystem(System* system) {
 
 void World::registerOwned(std::unique_ptr<Object> object) {
   object->world_ = this;
-  object->id_ = nextId_++;
+  if (object->anchor_->id == 0) object->anchor_->id = nextId_++;  // copies are numbered already
   std::size_t slot;
   if (!freeSlots_.empty()) {
     slot = freeSlots_.back();
@@ -112,7 +112,7 @@ SceneObject& World::createObject(std::string name, Transform* parent) {
   o.setName(std::move(name));
   registerOwned(std::move(object));
   o.transform_->world_ = this;
-  o.transform_->id_ = nextId_++;
+  o.transform_->anchor_->id = nextId_++;
   o.transform_->order_ = nextOrder_++;
   if (parent) {
     o.template_ = parent->sceneObject().template_;
@@ -135,7 +135,7 @@ SceneObject& World::createTemplate(std::string name) {
 
 void World::componentAttached(Component& c) {
   c.world_ = this;
-  c.id_ = nextId_++;
+  c.anchor_->id = nextId_++;
   c.order_ = nextOrder_++;
   SceneObject& o = *c.owner_;
   if (o.template_) return;
@@ -197,23 +197,25 @@ void World::setActive(SceneObject& o, bool active) {
 
 void World::propagateActive(SceneObject& o, bool active) {
   o.activeInHierarchy_ = active;
-  if (buildDepth_ == 0) {
-    // Callbacks may add or destroy components: walk by index.
-    for (std::size_t i = 0; i < o.components_.size(); ++i) {
-      Component& c = *o.components_[i];
-      if (c.destroying_) continue;
-      if (active) {
-        if (!c.awoken_) {
-          awaken(c);
-        } else if (c.enabled_) {
-          callEnable(c);
-        }
+  // Callbacks may add or destroy components: walk by index. Inside a scene builder's scope,
+  // components not yet created wait for its end; those already created (instantiated copies,
+  // objects from before the scope) are enabled and disabled at once.
+  for (std::size_t i = 0; i < o.components_.size(); ++i) {
+    Component& c = *o.components_[i];
+    if (c.destroying_) continue;
+    if (active) {
+      if (c.awoken_) {
+        if (c.enabled_) callEnable(c);
+      } else if (buildDepth_ > 0) {
+        buildPending_.push_back(&c);
       } else {
-        callDisable(c);
-        sequences_.stopAll(c);
+        awaken(c);
       }
-      if (o.activeInHierarchy_ != active) return;  // a callback flipped it back
+    } else {
+      callDisable(c);
+      sequences_.stopAll(c);
     }
+    if (o.activeInHierarchy_ != active) return;  // a callback flipped it back
   }
   auto children = o.transform_->children_;
   for (Transform* child : children) {
@@ -363,16 +365,20 @@ void World::destroy(Object& object, float delay) {
 
 void World::processDestroys(bool all) {
   if (destroyQueue_.empty()) return;
-  const double now = time_.timeAsDouble();
-  auto queue = std::move(destroyQueue_);
-  destroyQueue_.clear();
-  for (auto& entry : queue) {
-    if (!all && entry.dueTime > now) {
-      destroyQueue_.push_back(std::move(entry));
-    } else if (Object* o = entry.object.get()) {
-      destroyImmediate(*o);
+  const double now = time_.timeAsDouble() + Time::kWaitTolerance;
+  // Destruction callbacks may ask for more destroys: they join the walk (index and size are
+  // read afresh) and are carried out in this same pass. Entries not yet due move to the front.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < destroyQueue_.size(); ++i) {
+    if (!all && destroyQueue_[i].dueTime > now) {
+      if (kept != i) destroyQueue_[kept] = std::move(destroyQueue_[i]);
+      ++kept;
+      continue;
     }
+    const Ref<Object> target = std::move(destroyQueue_[i].object);
+    if (Object* o = target.get()) destroyImmediate(*o);
   }
+  destroyQueue_.resize(kept);
 }
 
 void World::destroyImmediate(Object& object) {
@@ -482,19 +488,27 @@ void World::freeGraveyard() {
 // ---------------------------------------------------------------------------------------------
 // Instantiate
 
-SceneObject& World::cloneTree(const SceneObject& original) {
+SceneObject& World::cloneTree(const SceneObject& original, std::vector<Component*>& created) {
   std::vector<const SceneObject*> sources;
   original.forEachInTree(true, [&](const SceneObject& so) {
     sources.push_back(&so);
     return true;
   });
 
-  detail::CloneContext ctx;
+  // The copies' identities exist before anything is copied, numbered in the originals' order, so
+  // that a copied container keyed by references into the copy holds its keys where they belong.
+  std::vector<const detail::Anchor*> originals;
   for (const SceneObject* so : sources) {
-    ctx.remap[so->anchor().get()] = std::make_shared<detail::Anchor>();
-    for (const auto& c : so->components_) {
-      ctx.remap[c->anchor().get()] = std::make_shared<detail::Anchor>();
-    }
+    originals.push_back(so->anchor().get());
+    for (const auto& c : so->components_) originals.push_back(c->anchor().get());
+  }
+  std::sort(originals.begin(), originals.end(),
+            [](const detail::Anchor* a, const detail::Anchor* b) { return a->id < b->id; });
+  detail::CloneContext ctx;
+  for (const detail::Anchor* a : originals) {
+    auto made = std::make_shared<detail::Anchor>();
+    made->id = nextId_++;
+    ctx.remap[a] = std::move(made);
   }
 
   std::vector<std::unique_ptr<SceneObject>> copies;
@@ -537,20 +551,19 @@ SceneObject& World::cloneTree(const SceneObject& original) {
     registerOwned(std::move(copy));
     for (auto& c : so->components_) {
       c->world_ = this;
-      c->id_ = nextId_++;
       c->order_ = nextOrder_++;
-      if (c.get() != so->transform_) buildPending_.push_back(c.get());
+      if (c.get() != so->transform_) created.push_back(c.get());
     }
   }
   root.setName(root.name() + "(Clone)");
   return root;
 }
 
-SceneObject& World::instantiate(const SceneObject& original, Transform* parent, bool worldSpace) {
-  BuildScope scope(*this);
+SceneObject& World::copyHierarchy(const SceneObject& original, Transform* parent, bool worldSpace,
+                                  std::vector<Component*>& created) {
   const Vector3 worldPos = original.transform_->position();
   const Quaternion worldRot = original.transform_->rotation();
-  SceneObject& root = cloneTree(original);
+  SceneObject& root = cloneTree(original, created);
   Transform& t = *root.transform_;
   if (parent) {
     t.parent_ = parent;
@@ -572,11 +585,27 @@ SceneObject& World::instantiate(const SceneObject& original, Transform* parent, 
   return root;
 }
 
+void World::awakenCopies(const std::vector<Component*>& created) {
+  // In creation order, which is the copies' order in the hierarchy. Inside a scene builder's
+  // scope too: the copy is complete when instantiate returns.
+  for (Component* c : created) {
+    if (!c->destroying_ && c->owner_->activeInHierarchy_ && !c->owner_->template_) awaken(*c);
+  }
+}
+
+SceneObject& World::instantiate(const SceneObject& original, Transform* parent, bool worldSpace) {
+  std::vector<Component*> created;
+  SceneObject& root = copyHierarchy(original, parent, worldSpace, created);
+  awakenCopies(created);
+  return root;
+}
+
 SceneObject& World::instantiate(const SceneObject& original, const Vector3& position,
                                 const Quaternion& rotation, Transform* parent) {
-  BuildScope scope(*this);
-  SceneObject& root = instantiate(original, parent, false);
+  std::vector<Component*> created;
+  SceneObject& root = copyHierarchy(original, parent, false, created);
   root.transform().setPositionAndRotation(position, rotation);
+  awakenCopies(created);
   return root;
 }
 

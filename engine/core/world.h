@@ -76,13 +76,16 @@ class World {
   T& createAsset(Args&&... args);
 
   // Copies a template or live object with its hierarchy; references into the copy are remapped.
-  // Under `parent` the copy keeps the original's local pose unless `worldSpace`.
+  // Under `parent` the copy keeps the original's local pose unless `worldSpace`. The copy's
+  // creation and enable callbacks run inside the call, inside a scene builder's scope too.
   SceneObject& instantiate(const SceneObject& original, Transform* parent = nullptr,
                            bool worldSpace = false);
   SceneObject& instantiate(const SceneObject& original, const Vector3& position,
                            const Quaternion& rotation, Transform* parent = nullptr);
 
-  // Deferred to the end of the frame, or `delay` seconds of game time later.
+  // Deferred to the end of the frame, or `delay` seconds of game time later (with the tolerance
+  // of timed waits). Destroys asked for by destruction callbacks while the end of a frame runs
+  // its destroys are carried out in that same end of frame.
   void destroy(Object& object, float delay = 0.0f);
   void destroyImmediate(Object& object);
 
@@ -99,7 +102,8 @@ class World {
   // Loads a scene of the build list now (the player's first scene, tests).
   void loadSceneNow(int index);
 
-  // Scene building: while a scope is open, creation and enable callbacks wait for its end.
+  // Scene building: while a scope is open, creation and enable callbacks of the objects and
+  // components made in it wait for its end (instantiated copies do not wait).
   class BuildScope {
    public:
     explicit BuildScope(World& world);
@@ -150,7 +154,11 @@ class World {
   void destroyAll();
   void freeGraveyard();
   void addSystem(System* system);
-  SceneObject& cloneTree(const SceneObject& original);
+  SceneObject& cloneTree(const SceneObject& original, std::vector<Component*>& created);
+  // The copy in place under parent, its components not yet created (listed in `created`).
+  SceneObject& copyHierarchy(const SceneObject& original, Transform* parent, bool worldSpace,
+                             std::vector<Component*>& created);
+  void awakenCopies(const std::vector<Component*>& created);
 
   Platform platform_;
   Time time_;

@@ -1,6 +1,7 @@
 // Locale-independent number and vector text for logs, scene files and UI.
 // toString gives the shortest text that reads back to the same value (std::to_chars):
-// lower-case exponent when that is shorter, e.g. "0.1", "1e-10", "1e+20".
+// lower-case exponent when that is shorter, e.g. "0.1", "1e-10", "1e+20". Infinities and
+// not-a-number read "Infinity", "-Infinity" and "NaN" in every form here.
 #pragma once
 
 #include <string>

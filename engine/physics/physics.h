@@ -37,13 +37,15 @@ class Physics : public System {
   Vector3 gravity() const;
   void setGravity(const Vector3& gravity);
 
-  // The nearest collider along the ray within maxDistance whose layer is in mask. Colliders the
-  // ray starts inside are not reported. A zero direction hits nothing.
+  // The nearest collider along the ray within maxDistance whose layer is in mask (by default
+  // every layer but "Ignore Raycast"). Colliders the ray starts inside are not reported. A zero
+  // direction hits nothing.
   bool raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
-               float maxDistance = mathf::kInfinity, LayerMask mask = kAllLayers,
+               float maxDistance = mathf::kInfinity, LayerMask mask = kDefaultRaycastLayers,
                QueryTriggers triggers = QueryTriggers::Collide);
   bool raycast(const Ray& ray, RaycastHit& hit, float maxDistance = mathf::kInfinity,
-               LayerMask mask = kAllLayers, QueryTriggers triggers = QueryTriggers::Collide);
+               LayerMask mask = kDefaultRaycastLayers,
+               QueryTriggers triggers = QueryTriggers::Collide);
 
   // Contacts and triggers between these two colliders (for colliders that are parts of a body,
   // between the bodies they make up) stop until restored. Kept while the colliders live.

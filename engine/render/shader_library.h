@@ -6,7 +6,10 @@
 //
 // Vertex stage (may be left empty for the standard one). The prelude declares the attributes
 //   in vec3 a_position; in vec3 a_normal; in vec2 a_uv; in vec4 a_color;
-// and the built-in uniforms below. The standard stage writes, for the fragment stage,
+// the built-in uniforms below, and
+//   void skin(inout vec3 position, inout vec3 normal);  // poses a skinned renderer's vertex
+// which moves a vertex of a skinned mesh renderer by its bones (in the object's space) and
+// leaves every other vertex alone. The standard stage skins, then writes, for the fragment stage,
 //   out vec3 v_worldPos; out vec3 v_worldNormal; out vec2 v_uv; out vec4 v_color;
 // and when it is used the fragment prelude declares them as inputs. In image-effect copies and
 // custom-render-texture updates the standard stage draws one triangle over the target with v_uv

@@ -83,7 +83,7 @@ class Pointer final : public System {
   World& world_;
   State pointers_[2];
   std::function<bool()> gazeClick_;
-  LayerMask mask_ = kAllLayers & ~layerBit(Layers::kIgnoreRaycast);
+  LayerMask mask_ = kDefaultRaycastLayers;
   float maxDistance_ = mathf::kInfinity;
 };
 

@@ -112,10 +112,12 @@ void PhysicsWorld::notify(TriggerEvent event, Collider& self, Rigidbody* selfBod
                           Collider& other) {
   auto deliver = [event, &other](const SceneObject& o) {
     const auto& components = o.components();
-    // By index: a callback may add components.
+    // By index: a callback may add components. Disabled components hear contacts too, so that
+    // one can enable itself in answer; an inactive object has no colliders in the simulation.
+    if (!o.activeInHierarchy()) return;
     for (std::size_t i = 0; i < components.size(); ++i) {
       Component* c = components[i].get();
-      if (!c->isAlive() || !c->isActiveAndEnabled()) continue;
+      if (!c->isAlive()) continue;
       switch (event) {
         case TriggerEvent::Enter:
           c->onTriggerEnter(other);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/world.h"
+#include "engine/render/gl/gl_skinning.h"
 #include "engine/render/shader.h"
 #include "engine/render/shader_library.h"
 
@@ -11,12 +12,8 @@ namespace engine {
 
 namespace {
 
-constexpr std::string_view kVertexPrelude = R"(#version 330 core
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec2 a_uv;
-layout(location = 3) in vec4 a_color;
-
+// Follows the skinning prelude, which has the version, the vertex inputs and skin().
+constexpr std::string_view kVertexUniforms = R"(
 uniform mat4 mindful_ObjectToWorld;
 uniform mat4 mindful_WorldToObject;
 uniform mat4 mindful_MatrixV;
@@ -37,9 +34,12 @@ out vec2 v_uv;
 out vec4 v_color;
 
 void main() {
-  vec4 world = mindful_ObjectToWorld * vec4(a_position, 1.0);
+  vec3 position = a_position;
+  vec3 normal = a_normal;
+  skin(position, normal);
+  vec4 world = mindful_ObjectToWorld * vec4(position, 1.0);
   v_worldPos = world.xyz;
-  v_worldNormal = (vec4(a_normal, 0.0) * mindful_WorldToObject).xyz;
+  v_worldNormal = (vec4(normal, 0.0) * mindful_WorldToObject).xyz;
   v_uv = a_uv;
   v_color = a_color;
   gl_Position = mindful_MatrixVP * world;
@@ -76,6 +76,12 @@ in vec4 v_color;
 #line 1
 )";
 
+const std::string& vertexPrelude() {
+  static const std::string kPrelude =
+      std::string(glSkinningVertexPrelude()) + std::string(kVertexUniforms);
+  return kPrelude;
+}
+
 struct GlApplicationSource final : BackendResource {
   std::string name;
   GlShaderSource source;
@@ -97,10 +103,10 @@ const GlShaderSource* glApplicationSource(World& world, const Shader& shader) {
   s.name = made->name;
   const bool standard = registered->vertex.empty();
   if (standard) {
-    s.vertex = {kVertexPrelude, kStandardVertex};
+    s.vertex = {vertexPrelude(), kStandardVertex};
     s.fragment = {kFragmentPrelude, kStandardInputs, registered->fragment};
   } else {
-    static const std::string lined = std::string(kVertexPrelude) + std::string(kLineReset);
+    static const std::string lined = vertexPrelude() + std::string(kLineReset);
     s.vertex = {lined, registered->vertex};
     s.fragment = {kFragmentPrelude, kLineReset, registered->fragment};
   }

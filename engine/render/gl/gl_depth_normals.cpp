@@ -1,5 +1,6 @@
-// The depth-and-normals pass: the opaque mesh renderers a camera sees, drawn once more with their
-// view-space normals (xyz) and linear eye depth in world units (w) into the camera's texture.
+// The depth-and-normals pass: the opaque mesh and skinned mesh renderers a camera sees, drawn once
+// more (skinned ones in their pose) with their view-space normals (xyz) and linear eye depth in
+// world units (w) into the camera's texture.
 #include <algorithm>
 #include <cstddef>
 
@@ -10,15 +11,14 @@
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shader.h"
+#include "engine/render/skinned_mesh_renderer.h"
 
 namespace engine {
 
 namespace {
 
-constexpr std::string_view kVertex = R"(#version 330 core
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-
+// Follows the skinning prelude, which has the version, the vertex inputs and skin().
+constexpr std::string_view kVertex = R"(
 uniform mat4 mindful_ObjectToWorld;
 uniform mat4 mindful_WorldToObject;
 uniform mat4 mindful_MatrixV;
@@ -28,8 +28,11 @@ out vec3 v_viewNormal;
 out float v_depth;
 
 void main() {
-  vec4 world = mindful_ObjectToWorld * vec4(a_position, 1.0);
-  vec3 worldNormal = (vec4(a_normal, 0.0) * mindful_WorldToObject).xyz;
+  vec3 position = a_position;
+  vec3 normal = a_normal;
+  skin(position, normal);
+  vec4 world = mindful_ObjectToWorld * vec4(position, 1.0);
+  vec3 worldNormal = (vec4(normal, 0.0) * mindful_WorldToObject).xyz;
   v_viewNormal = mat3(mindful_MatrixV) * worldNormal;
   v_depth = -(mindful_MatrixV * world).z;
   gl_Position = mindful_MatrixVP * world;
@@ -49,8 +52,11 @@ void main() {
 )";
 
 const GlShaderSource& source() {
-  static const GlShaderSource kSource{
-      "Hidden/DepthNormals", {kVertex, {}}, {kFragment, {}, {}}, false, false};
+  static const GlShaderSource kSource{"Hidden/DepthNormals",
+                                      {glSkinningVertexPrelude(), kVertex},
+                                      {kFragment, {}, {}},
+                                      false,
+                                      false};
   return kSource;
 }
 
@@ -104,9 +110,21 @@ void GlRenderBackend::State::drawDepthNormals(const CameraRenderData& data, cons
   const float flip = projection(0, 0) * projection(1, 1) < 0.0f ? -1.0f : 1.0f;
   const float orientation = det3(view) * flip;
 
+  // Its own pass for the bone texture, so that matrices uploaded here are not taken for the
+  // colour pass's.
+  Pass pass;
+  pass.serial = ++passSerial;
+  Draw draw;
+  draw.program = program;
   for (Renderer* renderer : data.renderers) {
-    auto* meshRenderer = dynamic_cast<MeshRenderer*>(renderer);
-    Mesh* mesh = meshRenderer ? meshRenderer->drawnMesh() : nullptr;
+    Mesh* mesh = nullptr;
+    draw.bones = {};
+    if (auto* meshRenderer = dynamic_cast<MeshRenderer*>(renderer)) {
+      mesh = meshRenderer->drawnMesh();
+    } else if (auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(renderer)) {
+      mesh = skinned->sharedMesh();
+      if (mesh != nullptr) draw.bones = skinned->skinMatrices();
+    }
     if (mesh == nullptr || mesh->vertexCount() == 0 || mesh->subMeshCount() == 0) continue;
     const auto& materials = renderer->sharedMaterials();
     GlMesh* gpu = nullptr;
@@ -122,6 +140,8 @@ void GlRenderBackend::State::drawDepthNormals(const CameraRenderData& data, cons
         if (b.worldToObject >= 0) {
           glUniformMatrix4fv(b.worldToObject, 1, GL_FALSE, worldToObject.data());
         }
+        if (!gpu->hasBoneWeights()) draw.bones = {};
+        if (b.boneCount >= 0) setSkinUniforms(draw, pass);
       }
       const auto& subMeshes = gpu->subMeshes();
       const auto& sub = subMeshes[std::min(i, subMeshes.size() - 1)];

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <unordered_map>
+
 #include "recorder.h"
 #include "tests/support/frame_stepper.h"
 
@@ -176,6 +180,42 @@ TEST(Instantiate, RemapsInnerReferencesAndKeepsOuterOnes) {
   EXPECT_FALSE(link.awokeWithInner);
 }
 
+TEST(Instantiate, ContainersKeyedByReferencesIntoTheCopyFindTheCopies) {
+  struct Keyed : Component {
+    std::unordered_map<Ref<Transform>, int> hashed;
+    std::map<Ref<Transform>, int> ordered;
+    std::set<Ref<Transform>> seen;
+  };
+  World world;
+  SceneObject& tmpl = world.createTemplate("T");
+  std::vector<Transform*> parts;
+  for (int i = 0; i < 8; ++i)
+    parts.push_back(&world.createObject("p", &tmpl.transform()).transform());
+  // Made after its parts, and keyed in another order than the hierarchy's.
+  SceneObject& late = world.createObject("late", parts[3]);
+  parts.push_back(&late.transform());
+  auto& keyed = tmpl.addComponent<Keyed>();
+  for (int i = 8; i >= 0; --i) {
+    keyed.hashed[parts[static_cast<std::size_t>(i)]] = i;
+    keyed.ordered[parts[static_cast<std::size_t>(i)]] = i;
+    keyed.seen.insert(parts[static_cast<std::size_t>(i)]);
+  }
+  SceneObject& copy = world.instantiate(tmpl);
+  const Keyed& k = *copy.getComponent<Keyed>();
+  std::vector<Transform*> copied;
+  for (int i = 0; i < 8; ++i) copied.push_back(copy.transform().getChild(i));
+  copied.push_back(copied[3]->getChild(0));
+  for (int i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i);
+    const Ref<Transform> key(copied[static_cast<std::size_t>(i)]);
+    ASSERT_EQ(k.hashed.count(key), 1u);
+    EXPECT_EQ(k.hashed.at(key), i);
+    ASSERT_EQ(k.ordered.count(key), 1u);
+    EXPECT_EQ(k.ordered.at(key), i);
+    EXPECT_EQ(k.seen.count(key), 1u);
+  }
+}
+
 TEST(Instantiate, CopyOfALiveObjectRunsItsCallbacksInsideTheCall) {
   Journal j;  // declared first: the world's teardown still writes to it
   World world;
@@ -189,6 +229,44 @@ TEST(Instantiate, CopyOfALiveObjectRunsItsCallbacksInsideTheCall) {
   world.step(kFrame);
   // Both the original and the copy start and update.
   EXPECT_EQ(std::count(j.entries.begin(), j.entries.end(), "r:start"), 2);
+}
+
+TEST(Instantiate, InsideABuildersScopeTheCopyIsCreatedInsideTheCall) {
+  Journal j;  // declared first: the world's teardown still writes to it
+  World world;
+  SceneObject& tmpl = world.createTemplate("T");
+  world.createObject("part", &tmpl.transform()).addComponent<Recorder>(j, "part");
+  tmpl.addComponent<Recorder>(j, "t");
+  {
+    World::BuildScope scope(world);
+    world.createObject("before").addComponent<Recorder>(j, "before");
+    SceneObject& copy = world.instantiate(tmpl, Vector3{1, 2, 3}, Quaternion::identity());
+    // The copy's own callbacks, root first; the builder's other objects still wait.
+    EXPECT_EQ(j.entries, (Entries{"t:awake", "t:enable", "part:awake", "part:enable"}));
+    j.clear();
+    world.instantiate(tmpl);
+    EXPECT_EQ(j.entries, (Entries{"t:awake", "t:enable", "part:awake", "part:enable"}));
+    j.clear();
+    // A copy the builder switches off inside the scope is told so at once.
+    copy.setActive(false);
+    EXPECT_EQ(j.entries, (Entries{"t:disable", "part:disable"}));
+    j.clear();
+  }
+  EXPECT_EQ(j.entries, (Entries{"before:awake", "before:enable"}));
+}
+
+TEST(Lifecycle, AnObjectSwitchedOnInsideAScopeIsCreatedAtItsEnd) {
+  Journal j;  // declared first: the world's teardown still writes to it
+  World world;
+  SceneObject& o = world.createObject("o");
+  o.setActive(false);
+  o.addComponent<Recorder>(j, "a");
+  {
+    World::BuildScope scope(world);
+    o.setActive(true);
+    EXPECT_TRUE(j.entries.empty());
+  }
+  EXPECT_EQ(j.entries, (Entries{"a:awake", "a:enable"}));
 }
 
 TEST(Destroy, DeferredImmediateAndDelayed) {
@@ -215,6 +293,52 @@ TEST(Destroy, DeferredImmediateAndDelayed) {
   world.step(kFrame);
   EXPECT_FALSE(rc);
   EXPECT_FALSE(rchild);  // children go with their parent
+}
+
+TEST(Destroy, ADelayedDestroyHasTheToleranceOfTimedWaits) {
+  World world;
+  // Three frames of 1/72 s add up (in double time) to a hair less than the float 3/72.
+  const float delay = 3.0f * kFrame;
+  ASSERT_LT(3.0 * static_cast<double>(kFrame), static_cast<double>(delay));
+  Ref<SceneObject> onTime(world.createObject("onTime"));
+  Ref<SceneObject> later(world.createObject("later"));
+  world.destroy(*onTime, delay);
+  world.destroy(*later, delay + 1e-5f);  // past the tolerance: the next frame
+  test_support::stepFrames(world, 3);
+  EXPECT_FALSE(onTime);
+  EXPECT_TRUE(later);
+  world.step(kFrame);
+  EXPECT_FALSE(later);
+}
+
+TEST(Destroy, DestroysAskedForByDestructionCallbacksAreCarriedOutInTheSameEndOfFrame) {
+  struct Chain : Component {
+    Ref<SceneObject> next;
+    float delay = 0;
+    void onDestroy() override {
+      if (next) world().destroy(*next, delay);
+    }
+  };
+  World world;
+  SceneObject& a = world.createObject("a");
+  SceneObject& b = world.createObject("b");
+  SceneObject& c = world.createObject("c");
+  SceneObject& d = world.createObject("d");
+  auto& ca = a.addComponent<Chain>();
+  ca.next = b;
+  b.addComponent<Chain>().next = c;
+  auto& cc = c.addComponent<Chain>();
+  cc.next = d;
+  cc.delay = 0.5f;  // a delayed one still waits
+  const Ref<SceneObject> ra(a), rb(b), rc(c), rd(d);
+  world.destroy(a);
+  world.step(kFrame);
+  EXPECT_FALSE(ra);
+  EXPECT_FALSE(rb);
+  EXPECT_FALSE(rc);
+  EXPECT_TRUE(rd);
+  test_support::stepSeconds(world, 0.5f);
+  EXPECT_FALSE(rd);
 }
 
 TEST(Destroy, DestroyingInsideAnUpdateIsSafe) {

@@ -62,6 +62,25 @@ TEST(FormatFixed, RoundsTheStoredValue) {
   EXPECT_EQ(formatFixed(std::numeric_limits<float>::max(), 2).size(), 39u + 3u);
 }
 
+TEST(FormatNonFinite, InfinitiesAndNotANumberHaveTheirNames) {
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float v;
+    const char* text;
+  };
+  for (const Case c :
+       {Case{inf, "Infinity"}, Case{-inf, "-Infinity"}, Case{nan, "NaN"}, Case{-nan, "NaN"}}) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(toString(c.v), c.text);
+    EXPECT_EQ(toString(static_cast<double>(c.v)), c.text);
+    EXPECT_EQ(formatFixed(c.v, 2), c.text);
+  }
+  EXPECT_EQ((Vector3{inf, -inf, nan}).toString(), "(Infinity, -Infinity, NaN)");
+  // A product past the largest float is an infinity, and prints as one.
+  EXPECT_EQ(toString(std::numeric_limits<float>::max() * 2.0f), "Infinity");
+}
+
 TEST(FormatVector3, TwoDecimalsWithSigns) {
   EXPECT_EQ((Vector3{1, -2.5f, 0}).toString(), "(1.00, -2.50, 0.00)");
   EXPECT_EQ((Vector3{0.004f, -0.006f, 12.345f}).toString(), "(0.00, -0.01, 12.35)");

@@ -77,6 +77,21 @@ TEST_F(RaycastTest, RayOverloadAndDegenerateRays) {
   EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
 }
 
+TEST_F(RaycastTest, TheDefaultMaskSkipsIgnoreRaycastAndNothingElse) {
+  // The trigger and the near box move onto "Ignore Raycast": the default mask passes through them
+  // to the far box, an explicit mask of every layer still hits the trigger.
+  trigger_->sceneObject().setLayer(Layers::kIgnoreRaycast);
+  near_->sceneObject().setLayer(Layers::kIgnoreRaycast);
+  RaycastHit hit;
+  ASSERT_TRUE(physics.raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider, far_);
+  ASSERT_TRUE(physics.raycast(Ray({0, 0, 0}, {0, 0, 1}), hit));
+  EXPECT_EQ(hit.collider, far_);
+  ASSERT_TRUE(physics.raycast({0, 0, 0}, {0, 0, 1}, hit, mathf::kInfinity, kAllLayers));
+  EXPECT_EQ(hit.collider, trigger_);
+  EXPECT_EQ(kDefaultRaycastLayers, kAllLayers & ~layerBit(Layers::kIgnoreRaycast));
+}
+
 TEST_F(RaycastTest, HitOnABodyPartReportsTheBodyAndItsTransform) {
   SceneObject& root = object("body", {3, 0, 0});
   auto& rb = root.addComponent<Rigidbody>();

@@ -89,6 +89,29 @@ TEST_F(TriggerTest, DisablingOrDestroyingEitherSideWhileInsideExitsOnce) {
   }
 }
 
+TEST_F(TriggerTest, DisabledComponentsStillHearEnterStayAndExit) {
+  // Disabled on both sides: a component can enable itself in answer to a contact.
+  gate_->sceneObject().getComponent<TriggerLog>()->setEnabled(false);
+  ball_->sceneObject().addComponent<TriggerLog>(log).setEnabled(false);
+  ball_->setVelocity({5, 0, 0});
+  seconds(2.0f);
+  for (const std::string side : {"ball", "gate"}) {
+    SCOPED_TRACE(side);
+    const Entries seen = seenBy(side);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), "enter");
+    EXPECT_EQ(seen.back(), "exit");
+    EXPECT_GT(count(seen, "stay"), 10);
+  }
+  // An inactive object hears nothing: its colliders are gone from the simulation.
+  log.clear();
+  gate_->sceneObject().setActive(false);
+  ball_->transform().setPosition({5, 0, 0});
+  ball_->setVelocity(Vector3::zero());
+  frames(5);
+  EXPECT_TRUE(log.empty());
+}
+
 TEST_F(TriggerTest, NeedsABodyOnOneSideAndFollowsTheLayerMatrix) {
   box("static", {5, 0, 0});  // static against static trigger: never reported
   frames(5);

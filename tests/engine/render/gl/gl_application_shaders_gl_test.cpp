@@ -1,5 +1,6 @@
 // Application shaders on the GPU: registered GLSL draws with its properties, the standard or its
 // own vertex stage, the built-in uniforms and the global shader properties.
+#include "../skinned_test_support.h"
 #include "engine/render/gl/gl_application_shaders.h"
 #include "engine/render/shader_library.h"
 #include "tests/support/gl_context.h"
@@ -87,6 +88,46 @@ void main() { o_color = vec4(v_tint, 1.0); }
   const Image image = frame();
   EXPECT_TRUE(pixelIs(image, 32, 32, Color::blue()));
   EXPECT_TRUE(pixelIs(image, 20, 32, Color::black()));  // inside the full quad, outside the half
+}
+
+TEST_F(GlApplicationShaderTest, SkinnedRenderersBendWithTheStandardStageAndWithOwnOnesThatSkin) {
+  // The two-bone arm seen from in front of its elbow, its forearm turned up.
+  camera->transform().setPosition({1, 0.4f, -3});
+  const auto shows = [&](const Image& image, float x, float y, Color c) {
+    const Vector3 at = camera->worldToViewportPoint({x, y, -kArmHalfThickness});
+    return pixelIs(image, static_cast<int>(at.x * kSize), static_cast<int>(at.y * kSize), c);
+  };
+  ShaderSource standard;
+  standard.fragment = "void main() { o_color = vec4(1.0, 0.5, 0.0, 1.0); }";
+  ShaderSource own = standard;
+  own.vertex = R"(
+void main() {
+  vec3 position = a_position;
+  vec3 normal = a_normal;
+  skin(position, normal);
+  gl_Position = mindful_MatrixVP * (mindful_ObjectToWorld * vec4(position, 1.0));
+}
+)";
+  struct Case {
+    const char* name;
+    const ShaderSource* source;
+  };
+  for (const Case& c : {Case{"Tests/SkinnedStandard", &standard}, Case{"Tests/SkinnedOwn", &own}}) {
+    SCOPED_TRACE(c.name);
+    const Arm arm = makeArm(world, Vector3::zero());
+    arm.renderer->setSharedMaterial(registered(c.name, *c.source));
+    const Color orange{1.0f, 0.5f, 0.0f, 1.0f};
+    Image image = frame();
+    EXPECT_TRUE(shows(image, 1.7f, 0, orange)) << "the forearm, straight";
+    EXPECT_TRUE(shows(image, 1.0f, 0.75f, Color::black())) << "above the elbow";
+    bendArm(arm, 90);
+    image = frame();
+    EXPECT_TRUE(shows(image, 0.4f, 0, orange)) << "the upper arm";
+    EXPECT_TRUE(shows(image, 1.7f, 0, Color::black())) << "where the forearm was";
+    EXPECT_TRUE(shows(image, 1.0f, 0.75f, orange)) << "where the forearm went";
+    world.destroyImmediate(*arm.root);
+  }
+  EXPECT_FALSE(log.containsSubstring("does not compile"));
 }
 
 TEST_F(GlApplicationShaderTest, BuiltInUniformsReachTheShader) {

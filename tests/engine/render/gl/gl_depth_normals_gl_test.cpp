@@ -1,5 +1,6 @@
 // The depth-and-normals texture a camera asks for, read as image effects read it: through the
 // global "_CameraDepthNormalsTexture", with the camera's matrix from a material property.
+#include "../skinned_test_support.h"
 #include "engine/render/camera_pipeline_settings.h"
 #include "engine/render/shader_library.h"
 #include "tests/support/gl_context.h"
@@ -111,6 +112,36 @@ void main() {
   const Image image = display();
   EXPECT_TRUE(pixelIs(image, 16, 32, Color::green()));
   EXPECT_TRUE(pixelIs(image, 48, 32, {0.2f, 0.4f, 0.0f, 1.0f}, 4));
+}
+
+TEST_F(GlDepthNormalsTest, SkinnedMeshesEnterTheTextureInTheirPose) {
+  // The two-bone arm from in front of its elbow, its forearm turned up: the depth (in tenths of a
+  // metre) is the front face's where the forearm went and the far plane's where it was.
+  camera->transform().setPosition({1, 0.4f, -3});
+  camera->setFarClipPlane(5.0f);
+  effectShader("Tests/ShowDepth", R"(
+void main() {
+  o_color = vec4(texture(_CameraDepthNormalsTexture, v_uv).w / 10.0, 0.0, 0.0, 1.0);
+}
+)");
+  // Bones past the uniform array come from the bone texture.
+  for (const int boneBase : {0, 38}) {
+    SCOPED_TRACE(boneBase);
+    const Arm arm = makeArm(world, Vector3::zero(), boneBase);
+    arm.renderer->setSharedMaterial(colored("Unlit/Color", Color::white()));
+    bendArm(arm, 90);
+    world.step(kFrame);
+    const Image image = display();
+    const auto shows = [&](float x, float y, float depth) {
+      const Vector3 at = camera->worldToViewportPoint({x, y, -kArmHalfThickness});
+      return pixelIs(image, static_cast<int>(at.x * kSize), static_cast<int>(at.y * kSize),
+                     {depth / 10.0f, 0.0f, 0.0f, 1.0f}, 4);
+    };
+    EXPECT_TRUE(shows(0.4f, 0, 2.75f)) << "the upper arm";
+    EXPECT_TRUE(shows(1.0f, 0.75f, 2.75f)) << "where the forearm went";
+    EXPECT_TRUE(shows(1.7f, 0, 5.0f)) << "where the forearm was";
+    world.destroyImmediate(*arm.root);
+  }
 }
 
 TEST_F(GlDepthNormalsTest, CamerasThatDoNotAskDrawNoExtraPass) {

@@ -53,7 +53,7 @@ TEST_F(GlTargetTest, ATextureOneCameraDrewIsSampledByAnother) {
     SCOPED_TRACE(c.what);
     target->release();
     target->setAntiAliasing(c.samples);
-    int listener = 0;
+    ListenerToken listener;
     if (c.nested) {
       inner->setEnabled(false);
       listener =
