@@ -36,7 +36,8 @@ namespace {
 
 constexpr int kWallLayer = PortalGun::kPortalWallLayer;
 constexpr float kRoomHalfWidth = 4;
-constexpr float kRoomHeight = 3;
+// High enough for a full jump: the player rises 8^2 / (2 x 20) = 1.6 m.
+constexpr float kRoomHeight = 4;
 constexpr float kWallThickness = 0.1f;
 constexpr float kDoorHalfWidth = 1;
 constexpr float kDoorHeight = 2.4f;
