@@ -18,6 +18,8 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   # speech: the offline recognizer, its English model, a voice for test audio
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us flite
+  # playing the desktop demo in a window on a virtual display (tools/play_demo.sh)
+  xvfb xdotool imagemagick
 )
 
 missing=()

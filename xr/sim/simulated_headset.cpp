@@ -26,11 +26,58 @@ float yawOf(const Quaternion& rotation) {
 
 }  // namespace
 
+ScriptedKeyboardMouse::ScriptedKeyboardMouse(engine::World& world)
+    : world_(world), input_(world.service<engine::Input>()) {}
+
+void ScriptedKeyboardMouse::play(const Timeline& timeline, double start) {
+  stop();
+  timeline_ = Timeline({}, timeline.input());
+  start_ = start;
+}
+
+void ScriptedKeyboardMouse::stop() {
+  hold({}, 0);
+  timeline_ = Timeline();
+  travelled_ = {};
+}
+
+void ScriptedKeyboardMouse::hold(const std::bitset<engine::kKeyCount>& keys, std::uint8_t buttons) {
+  const std::bitset<engine::kKeyCount> changed = keys ^ keys_;
+  if (changed.any()) {
+    for (std::size_t k = 0; k < engine::kKeyCount; ++k) {
+      if (changed.test(k)) input_.feed().setKey(static_cast<Key>(k), keys.test(k));
+    }
+  }
+  for (int b = 0; b < engine::kMouseButtonCount; ++b) {
+    const bool now = (buttons >> b) & 1u;
+    if (now != static_cast<bool>((buttons_ >> b) & 1u)) input_.feed().setMouseButton(b, now);
+  }
+  keys_ = keys;
+  buttons_ = buttons;
+}
+
+void ScriptedKeyboardMouse::sampleInput() {
+  if (!playing()) return;
+  const double t = world_.time().timeAsDouble() - start_;
+  std::bitset<engine::kKeyCount> keys;
+  std::uint8_t buttons = 0;
+  if (const InputKey* entry = timeline_.inputAt(t)) {
+    for (Key k : entry->keys) keys.set(static_cast<std::size_t>(k));
+    buttons = entry->mouseButtons;
+  }
+  hold(keys, buttons);
+  const engine::Vector2 travel = timeline_.mouseTravel(t);
+  const engine::Vector2 delta = travel - travelled_;
+  if (delta.x != 0.0f || delta.y != 0.0f) input_.feed().addMouseDelta(delta);
+  travelled_ = travel;
+}
+
 SimulatedHeadset::SimulatedHeadset(engine::World& world)
     : world_(world),
       input_(world.service<engine::Input>()),
       devices_(world.service<engine::InputDevices>()),
       runtime_(world.service<Runtime>()),
+      scripted_(world.service<ScriptedKeyboardMouse>()),
       raw_(standingUser()),
       tracked_(standingUser()) {}
 
@@ -38,6 +85,7 @@ void SimulatedHeadset::setTimeline(Timeline timeline) {
   timeline_ = std::move(timeline);
   timelineStart_ = world_.time().timeAsDouble();
   mode_ = Mode::Timeline;
+  scripted_.play(timeline_, timelineStart_);
 }
 
 bool SimulatedHeadset::loadTimeline(const std::string& path, std::string& error) {
@@ -49,6 +97,7 @@ bool SimulatedHeadset::loadTimeline(const std::string& path, std::string& error)
 
 void SimulatedHeadset::useKeyboardMouse() {
   mode_ = Mode::KeyboardMouse;
+  scripted_.stop();
   walkPosition_ = standingUser().head.position;
   yaw_ = 0;
   pitch_ = 0;

@@ -6,24 +6,53 @@
 //
 // Each frame while running it feeds the head device (device, centre-eye and eye poses), the hand
 // devices (pose, tracking, trigger = pinch) and the runtime's hand tracking, all in the
-// recentred tracking space.
+// recentred tracking space. A timeline's keyboard and mouse (desktop scenes) go to the input
+// service through ScriptedKeyboardMouse, whether or not the headset runs.
 #pragma once
 
+#include <bitset>
 #include <string>
 
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/input/input_devices.h"
 #include "xr/hand_tracking.h"
 #include "xr/loader_manager.h"
 #include "xr/sim/timeline.h"
 
-namespace engine {
-class Input;
-}
-
 namespace xr {
 
 class Runtime;
+
+// Plays the keys and mouse of a timeline into the input service's feed, just before the feed is
+// latched, so gameplay code reads them in the same frame as a person's. Keys and buttons are fed
+// only when they change, so a real keyboard beside the script still works.
+class ScriptedKeyboardMouse final : public engine::System {
+ public:
+  static constexpr int kOrder = engine::Input::kOrder - 1;
+
+  explicit ScriptedKeyboardMouse(engine::World& world);
+
+  int order() const override { return kOrder; }
+  void sampleInput() override;
+
+  // Plays the timeline's input from `start` (engine time) on; a timeline without input, or
+  // stop(), lets go of everything it holds.
+  void play(const Timeline& timeline, double start);
+  void stop();
+  bool playing() const { return !timeline_.input().empty(); }
+
+ private:
+  void hold(const std::bitset<engine::kKeyCount>& keys, std::uint8_t buttons);
+
+  engine::World& world_;
+  engine::Input& input_;
+  Timeline timeline_;
+  double start_ = 0;
+  engine::Vector2 travelled_;  // mouse pixels fed so far
+  std::bitset<engine::kKeyCount> keys_;
+  std::uint8_t buttons_ = 0;
+};
 
 class SimulatedHeadset final : public engine::System, public Loader {
  public:
@@ -40,11 +69,12 @@ class SimulatedHeadset final : public engine::System, public Loader {
   int order() const override { return kOrder; }
   void sampleInput() override;
 
-  // Plays the timeline from now on (engine time); the default is the standing user.
+  // Plays the timeline from now on (engine time), its keyboard and mouse too; the default is the
+  // standing user.
   void setTimeline(Timeline timeline);
   // loadTimeline + setTimeline; on failure the current user stays and `error` says why.
   bool loadTimeline(const std::string& path, std::string& error);
-  // Starts at the standing user's pose and locks the cursor.
+  // Starts at the standing user's pose and locks the cursor; a timeline's keys stop.
   void useKeyboardMouse();
   Mode mode() const { return mode_; }
   const Timeline& timeline() const { return timeline_; }
@@ -73,6 +103,7 @@ class SimulatedHeadset final : public engine::System, public Loader {
   engine::Input& input_;
   engine::InputDevices& devices_;
   Runtime& runtime_;
+  ScriptedKeyboardMouse& scripted_;
 
   Mode mode_ = Mode::Timeline;
   Timeline timeline_;

@@ -23,7 +23,36 @@ TrackingSample standingUser() {
   return s;
 }
 
-Timeline::Timeline(std::vector<TimelineKey> keys) : keys_(std::move(keys)) {}
+Timeline::Timeline(std::vector<TimelineKey> keys, std::vector<InputKey> input)
+    : keys_(std::move(keys)), input_(std::move(input)) {
+  travelAtEntry_.reserve(input_.size());
+  engine::Vector2 travel;
+  for (std::size_t i = 0; i < input_.size(); ++i) {
+    if (i > 0) {
+      travel += input_[i - 1].mouseMove * static_cast<float>(input_[i].t - input_[i - 1].t);
+    }
+    travelAtEntry_.push_back(travel);
+  }
+}
+
+double Timeline::duration() const {
+  const double poses = keys_.empty() ? 0.0 : keys_.back().t;
+  const double input = input_.empty() ? 0.0 : input_.back().t;
+  return std::max(poses, input);
+}
+
+const InputKey* Timeline::inputAt(double t) const {
+  const auto next = std::upper_bound(input_.begin(), input_.end(), t,
+                                     [](double v, const InputKey& k) { return v < k.t; });
+  return next == input_.begin() ? nullptr : &*(next - 1);
+}
+
+engine::Vector2 Timeline::mouseTravel(double t) const {
+  const InputKey* at = inputAt(t);
+  if (at == nullptr) return {};
+  const auto index = static_cast<std::size_t>(at - input_.data());
+  return travelAtEntry_[index] + at->mouseMove * static_cast<float>(t - at->t);
+}
 
 namespace {
 
@@ -76,23 +105,42 @@ class Reader {
 
   std::optional<Timeline> read(const Json& root) {
     if (!root.is_object()) return fail("top level", "expected an object with \"keys\"");
-    if (!onlyFields(root, "top level", {"keys", "description"})) return std::nullopt;
+    if (!onlyFields(root, "top level", {"keys", "input", "description"})) return std::nullopt;
     const auto keys = root.find("keys");
-    if (keys == root.end()) return fail("keys", "missing");
-    if (!keys->is_array()) return fail("keys", "expected an array of keys");
-    if (keys->empty()) return fail("keys", "expected at least one key");
+    const auto input = root.find("input");
+    // A desktop scene's timeline may script only the keyboard and mouse.
+    if (keys == root.end() && input == root.end()) return fail("keys", "missing");
 
     std::vector<TimelineKey> out;
-    out.reserve(keys->size());
-    TimelineKey previous{0.0, standingUser()};
-    for (std::size_t i = 0; i < keys->size(); ++i) {
-      const std::string at = "keys[" + std::to_string(i) + "]";
-      TimelineKey key = previous;  // parts left out carry over
-      if (!readKey((*keys)[i], at, i == 0 ? nullptr : &previous, key)) return std::nullopt;
-      out.push_back(key);
-      previous = key;
+    if (keys != root.end()) {
+      if (!keys->is_array()) return fail("keys", "expected an array of keys");
+      if (keys->empty()) return fail("keys", "expected at least one key");
+      out.reserve(keys->size());
+      TimelineKey previous{0.0, standingUser()};
+      for (std::size_t i = 0; i < keys->size(); ++i) {
+        const std::string at = "keys[" + std::to_string(i) + "]";
+        TimelineKey key = previous;  // parts left out carry over
+        if (!readKey((*keys)[i], at, i == 0 ? nullptr : &previous, key)) return std::nullopt;
+        out.push_back(key);
+        previous = key;
+      }
     }
-    return Timeline(std::move(out));
+
+    std::vector<InputKey> entries;
+    if (input != root.end()) {
+      if (!input->is_array()) return fail("input", "expected an array of input entries");
+      if (input->empty()) return fail("input", "expected at least one entry");
+      entries.reserve(input->size());
+      InputKey previous;
+      for (std::size_t i = 0; i < input->size(); ++i) {
+        const std::string at = "input[" + std::to_string(i) + "]";
+        InputKey entry = previous;  // parts left out carry over
+        if (!readInput((*input)[i], at, i == 0 ? nullptr : &previous, entry)) return std::nullopt;
+        entries.push_back(entry);
+        previous = entry;
+      }
+    }
+    return Timeline(std::move(out), std::move(entries));
   }
 
  private:
@@ -112,20 +160,27 @@ class Reader {
     return true;
   }
 
+  // The entry's t, after the previous entry's.
+  bool readTime(const Json& j, const std::string& at, const double* previous, const char* what,
+                double& out) {
+    const auto t = j.find("t");
+    if (t == j.end()) return failed(at + ".t", "missing");
+    if (!t->is_number()) return failed(at + ".t", "expected a number");
+    out = t->get<double>();
+    if (out < 0.0) return failed(at + ".t", "must not be negative");
+    if (previous != nullptr && out <= *previous) {
+      std::ostringstream text;
+      text << "must be greater than the previous " << what << "'s t (" << *previous << ")";
+      return failed(at + ".t", text.str());
+    }
+    return true;
+  }
+
   bool readKey(const Json& j, const std::string& at, const TimelineKey* previous,
                TimelineKey& key) {
     if (!j.is_object()) return failed(at, "expected an object");
     if (!onlyFields(j, at, {"t", "head", "left", "right"})) return false;
-    const auto t = j.find("t");
-    if (t == j.end()) return failed(at + ".t", "missing");
-    if (!t->is_number()) return failed(at + ".t", "expected a number");
-    key.t = t->get<double>();
-    if (key.t < 0.0) return failed(at + ".t", "must not be negative");
-    if (previous != nullptr && key.t <= previous->t) {
-      std::ostringstream text;
-      text << "must be greater than the previous key's t (" << previous->t << ")";
-      return failed(at + ".t", text.str());
-    }
+    if (!readTime(j, at, previous ? &previous->t : nullptr, "key", key.t)) return false;
     if (const auto head = j.find("head"); head != j.end()) {
       if (!readPose(*head, at + ".head", key.sample.head, nullptr)) return false;
     }
@@ -156,6 +211,58 @@ class Reader {
     }
     if (hand == nullptr) return true;
     return readFlag(j, "tracked", at, hand->tracked) && readFlag(j, "pinch", at, hand->pinch);
+  }
+
+  bool readInput(const Json& j, const std::string& at, const InputKey* previous, InputKey& entry) {
+    if (!j.is_object()) return failed(at, "expected an object");
+    if (!onlyFields(j, at, {"t", "keys", "mouse"})) return false;
+    if (!readTime(j, at, previous ? &previous->t : nullptr, "entry", entry.t)) return false;
+    if (const auto keys = j.find("keys"); keys != j.end()) {
+      if (!readKeys(*keys, at + ".keys", entry.keys)) return false;
+    }
+    const auto mouse = j.find("mouse");
+    if (mouse == j.end()) return true;
+    if (!mouse->is_object()) return failed(at + ".mouse", "expected an object");
+    if (!onlyFields(*mouse, at + ".mouse", {"move", "buttons"})) return false;
+    if (const auto move = mouse->find("move"); move != mouse->end()) {
+      const bool ok =
+          move->is_array() && move->size() == 2 &&
+          std::all_of(move->begin(), move->end(), [](const Json& e) { return e.is_number(); });
+      if (!ok) return failed(at + ".mouse.move", "expected an array of 2 numbers");
+      entry.mouseMove = {(*move)[0].get<float>(), (*move)[1].get<float>()};
+    }
+    if (const auto buttons = mouse->find("buttons"); buttons != mouse->end()) {
+      if (!readButtons(*buttons, at + ".mouse.buttons", entry.mouseButtons)) return false;
+    }
+    return true;
+  }
+
+  bool readKeys(const Json& j, const std::string& at, std::vector<engine::Key>& keys) {
+    if (!j.is_array()) return failed(at, "expected an array of key names");
+    keys.clear();
+    for (const Json& name : j) {
+      const auto key =
+          name.is_string() ? engine::keyFromControlName(name.get<std::string>()) : std::nullopt;
+      if (!key) return failed(at, "unknown key " + name.dump());
+      if (std::find(keys.begin(), keys.end(), *key) == keys.end()) keys.push_back(*key);
+    }
+    return true;
+  }
+
+  bool readButtons(const Json& j, const std::string& at, std::uint8_t& buttons) {
+    if (!j.is_array()) return failed(at, "expected an array of button names");
+    static constexpr std::string_view kNames[] = {"left", "right", "middle"};
+    buttons = 0;
+    for (const Json& name : j) {
+      const auto* found = name.is_string() ? std::find(std::begin(kNames), std::end(kNames),
+                                                       name.get<std::string>())
+                                           : std::end(kNames);
+      if (found == std::end(kNames)) {
+        return failed(at, "unknown button " + name.dump() + " (left, right or middle)");
+      }
+      buttons = static_cast<std::uint8_t>(buttons | (1u << (found - std::begin(kNames))));
+    }
+    return true;
   }
 
   bool readVector(const Json& j, const std::string& at, Vector3& v) {

@@ -88,5 +88,63 @@ TEST_F(TrackingTest, KeyboardAndMouseUserWalksLooksAndRaisesHands) {
   EXPECT_TRUE(near(head.transform().localRotation(), facing));
 }
 
+// Notes, in its per-frame callback, what gameplay code reads from the keyboard and mouse.
+class InputProbe : public engine::Component {
+ public:
+  bool w = false, wDown = false, space = false, leftDown = false, left = false, rightDown = false;
+  float mouseX = 0;
+
+ protected:
+  void update() override {
+    const auto& input = world().service<engine::Input>();
+    w = input.getKey(engine::Key::W);
+    wDown = input.getKeyDown(engine::Key::W);
+    space = input.getButton("Jump");
+    left = input.getMouseButton(0);
+    leftDown = input.getMouseButtonDown(0);
+    rightDown = input.getMouseButtonDown(1);
+    mouseX += input.mouseDelta().x;
+  }
+};
+
+TEST_F(TrackingTest, ATimelinesKeysAndMouseReachGameplayInTheirFrame) {
+  auto& keys = world.createObject("Probe").addComponent<InputProbe>();
+  play(R"({ "input": [
+    { "t": 0.5, "keys": ["w"], "mouse": {"move": [40, 0], "buttons": ["left"]} },
+    { "t": 1.0, "keys": ["w", "space"], "mouse": {"buttons": []} },
+    { "t": 1.5, "keys": [], "mouse": {"move": [0, 0], "buttons": ["right"]} } ] })");
+  world.step(kStep);  // t = 0.25: nothing yet
+  EXPECT_FALSE(keys.w || keys.left);
+  world.step(kStep);  // t = 0.5
+  EXPECT_TRUE(keys.w && keys.wDown && keys.left && keys.leftDown);
+  world.step(kStep);  // t = 0.75: still held, no new press
+  EXPECT_TRUE(keys.w && keys.left);
+  EXPECT_FALSE(keys.wDown || keys.leftDown);
+  world.step(kStep);  // t = 1.0
+  EXPECT_TRUE(keys.w && keys.space);
+  EXPECT_FALSE(keys.left);
+  world.step(kStep);
+  world.step(kStep);  // t = 1.5
+  EXPECT_FALSE(keys.w || keys.space);
+  EXPECT_TRUE(keys.rightDown);
+  // 40 px/s from 0.5 s to 1.5 s.
+  EXPECT_NEAR(keys.mouseX, 40.0f, 1e-3f);
+
+  // A real key beside the script is left alone while the script holds nothing new.
+  auto& feed = world.service<engine::Input>().feed();
+  feed.setKey(engine::Key::W, true);
+  world.step(kStep);
+  EXPECT_TRUE(keys.w);
+  feed.setKey(engine::Key::W, false);
+
+  // Taking over with the keyboard and mouse lets go of what the script held.
+  play(R"({ "input": [ { "t": 0, "keys": ["space"] } ] })");
+  world.step(kStep);
+  EXPECT_TRUE(keys.space);
+  sim.useKeyboardMouse();
+  world.step(kStep);
+  EXPECT_FALSE(keys.space);
+}
+
 }  // namespace
 }  // namespace xr::test

@@ -107,6 +107,66 @@ TEST(Timeline, MalformedTimelinesNameThePlace) {
   }
 }
 
+TEST(Timeline, InputHoldsKeysButtonsAndMouseSpeedUntilNamedAgain) {
+  const Timeline timeline = parsed(R"({ "input": [
+    { "t": 1, "keys": ["w", "Space"], "mouse": {"move": [100, -20]} },
+    { "t": 2, "mouse": {"buttons": ["right", "left"]} },
+    { "t": 3, "keys": [], "mouse": {"move": [0, 0], "buttons": []} } ] })");
+  ASSERT_EQ(timeline.input().size(), 3u);
+  EXPECT_TRUE(timeline.keys().empty());
+  EXPECT_DOUBLE_EQ(timeline.duration(), 3.0);
+  // Without pose keys the user stands.
+  EXPECT_EQ(timeline.sample(2).head.position, standingUser().head.position);
+
+  EXPECT_EQ(timeline.inputAt(0.99), nullptr);
+  const InputKey* second = timeline.inputAt(2.5);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->keys, (std::vector<engine::Key>{engine::Key::W, engine::Key::Space}));
+  EXPECT_EQ(second->mouseButtons, 0b011);
+  EXPECT_EQ(second->mouseMove, (engine::Vector2{100, -20}));
+  EXPECT_TRUE(timeline.inputAt(3)->keys.empty());
+  EXPECT_EQ(timeline.inputAt(3)->mouseButtons, 0);
+
+  // The mouse travels at each entry's speed: nothing before the first, 100 px/s for 2 s, then
+  // still.
+  const struct {
+    double t;
+    engine::Vector2 travel;
+  } travels[] = {{0.5, {0, 0}}, {1.5, {50, -10}}, {3, {200, -40}}, {10, {200, -40}}};
+  for (const auto& c : travels) {
+    const engine::Vector2 travel = timeline.mouseTravel(c.t);
+    EXPECT_NEAR(travel.x, c.travel.x, 1e-3f) << c.t;
+    EXPECT_NEAR(travel.y, c.travel.y, 1e-3f) << c.t;
+  }
+}
+
+TEST(Timeline, MalformedInputNamesThePlace) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {R"({"input": [{"t": 0, "keys": ["w", "warp"]}]})", "input[0].keys: unknown key \"warp\""},
+      {R"({"input": [{"t": 0, "keys": "w"}]})", "input[0].keys: expected an array of key names"},
+      {R"({"input": [{"t": 0, "mouse": {"move": [1]}}]})",
+       "input[0].mouse.move: expected an array of 2 numbers"},
+      {R"({"input": [{"t": 0, "mouse": {"buttons": ["back"]}}]})",
+       "input[0].mouse.buttons: unknown button \"back\" (left, right or middle)"},
+      {R"({"input": [{"t": 0, "mouse": {"wheel": 1}}]})",
+       "input[0].mouse: unknown field \"wheel\""},
+      {R"({"input": [{"t": 0, "head": {}}]})", "input[0]: unknown field \"head\""},
+      {R"({"input": [{"t": 1}, {"t": 0.5}]})",
+       "input[1].t: must be greater than the previous entry's t (1)"},
+      {R"({"input": [{"keys": []}]})", "input[0].t: missing"},
+      {R"({"input": []})", "input: expected at least one entry"},
+      {R"({"input": {}})", "input: expected an array of input entries"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(parseTimeline(c.text, error).has_value()) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+}
+
 TEST(Timeline, SyntaxErrorsGiveLineAndColumn) {
   std::string error;
   EXPECT_FALSE(parseTimeline("{\n  \"keys\": [\n    {\"t\": 0,}\n  ]\n}", error));
