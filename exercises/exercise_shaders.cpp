@@ -90,15 +90,17 @@ void main() {
 }
 )";
 
-// Light added over what is behind: "_BaseColor" times its alpha and "_Opacity", brighter toward
-// the silhouette by "_Rim" (0: flat).
+// Light added over what is behind: "_BaseColor" times its alpha, "_Opacity" and "_Gain" (the
+// colour itself cannot pass 1 on the way to the blend), brighter toward the silhouette by
+// "_Rim" (0: flat).
 constexpr const char* kGlowFragment = R"(
 uniform vec4 _BaseColor;
 uniform float _Opacity;
+uniform float _Gain;
 uniform float _Rim;
 void main() {
   float glow = mix(1.0, 0.3 + 1.4 * rim(), clamp(_Rim, 0.0, 1.0));
-  o_color = vec4(_BaseColor.rgb * glow, clamp(_BaseColor.a * _Opacity, 0.0, 1.0));
+  o_color = vec4(_BaseColor.rgb, clamp(_BaseColor.a * _Opacity * _Gain * glow, 0.0, 1.0));
 }
 )";
 
@@ -168,7 +170,7 @@ void registerShaders(engine::World& world) {
   add(world, kGlowShader,
       skinned(kGlowFragment,
               {Property::color("_BaseColor"), Property::floatValue("_Opacity", 1),
-               Property::floatValue("_Rim", 0)},
+               Property::floatValue("_Gain", 1), Property::floatValue("_Rim", 0)},
               queue::kTransparent, blended(engine::BlendMode::Additive, engine::CullMode::Back)));
   add(world, kVeilShader,
       skinned(kVeilFragment, {Property::color("_BaseColor")}, queue::kTransparent,

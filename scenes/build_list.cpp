@@ -1,10 +1,14 @@
 #include "scenes/build_list.h"
 
 #include "engine/core/world.h"
+#include "scenes/breathing_scene.h"
 #include "scenes/chakra_scene.h"
 #include "scenes/empty_scene.h"
+#include "scenes/hands_scene.h"
 #include "scenes/portal_scene.h"
 #include "scenes/run_report.h"
+#include "scenes/scene_load_watch.h"
+#include "scenes/sphere_scene.h"
 
 namespace scenes {
 
@@ -14,6 +18,14 @@ const std::vector<SceneEntry>& buildList() {
        buildPortalScene},
       {"empty", "an empty scene with the user's rig", buildEmptyScene},
       {"chakra", "the chakra level: chant the seed syllables (--mic FILE.wav)", buildChakraScene},
+      {"breathing", "paced breathing with its cues; six seconds of palming return to the portal",
+       buildBreathingScene},
+      {"hands", "the hand-distance exercise: each hand brightens as it comes near the eyes",
+       buildHandsScene},
+      {"hands-sphere", "the hand-distance exercise: a sphere between the hands grows with them",
+       buildHandsSphereScene},
+      {"sphere", "the energy sphere: make a sphere between the palms and squeeze it brighter",
+       buildSphereScene},
   };
   return entries;
 }
@@ -23,6 +35,7 @@ void registerBuildList(engine::SceneManager& scenes) {
     scenes.addScene(e.name, [build = e.build](engine::World& world) {
       world.service<RunReport>().restart();
       build(world);
+      world.service<SceneLoadWatch>().sceneBuilt(world.scenes().activeSceneIndex());
     });
   }
 }
