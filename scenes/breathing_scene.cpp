@@ -151,7 +151,7 @@ void buildBreathingScene(World& w) {
   UserRig user = makeUserRig(w, 0.02f);
 
   engine::Mesh& sphere = engine::createSphereMesh(w);
-  engine::Material& motes = makeMaterial(w, "Mindful/Particles", Color::white(), "Motes");
+  engine::Material& motes = softParticles(w, "Motes");
 
   // The cues hang at eye height a little over a metre ahead.
   SceneObject& cues = w.createObject("BreathCues");

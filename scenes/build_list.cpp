@@ -4,11 +4,14 @@
 #include "scenes/breathing_scene.h"
 #include "scenes/chakra_scene.h"
 #include "scenes/empty_scene.h"
+#include "scenes/flight_scene.h"
 #include "scenes/hands_scene.h"
+#include "scenes/menu_scene.h"
 #include "scenes/portal_scene.h"
 #include "scenes/run_report.h"
 #include "scenes/scene_load_watch.h"
 #include "scenes/sphere_scene.h"
+#include "scenes/tunnel_scene.h"
 
 namespace scenes {
 
@@ -26,6 +29,12 @@ const std::vector<SceneEntry>& buildList() {
        buildHandsSphereScene},
       {"sphere", "the energy sphere: make a sphere between the palms and squeeze it brighter",
        buildSphereScene},
+      {"menu", "a hub of gaze buttons: dwell on one for three seconds to load its scene",
+       buildMenuScene},
+      {"flight", "arm-steered flight after its narration, slow in the zones and free beyond",
+       buildFlightScene},
+      {"tunnel", "the tunnel of light: fly by the arms to the meadow, where a figure appears",
+       buildTunnelScene},
   };
   return entries;
 }

@@ -9,6 +9,7 @@
 
 namespace engine {
 class Material;
+class Mesh;
 class Transform;
 class UiText;
 class World;
@@ -23,12 +24,18 @@ engine::Material& exerciseMaterial(engine::World& world, const char* shader, eng
 engine::Material& glowMaterial(engine::World& world, engine::Color color, float rim,
                                const std::string& name);
 
+// Particles drawn as soft round dots of light.
+engine::Material& softParticles(engine::World& world, const std::string& name);
+
 // A world-space canvas of `size` canvas units (a millimetre each) at `position` under `parent`,
 // facing −z, with one text filling it.
 engine::UiText& makeTextPanel(engine::World& world, const std::string& name,
                               engine::Transform* parent, engine::Vector3 position,
                               engine::Vector2 size, float fontSize, const std::string& text,
                               engine::Color color = engine::Color::white());
+
+// A flat ring between two radii in the xy plane, facing −z as the quad does.
+engine::Mesh& makeRingMesh(engine::World& world, float inner, float outer, int segments = 64);
 
 // A lit round floor of `radius` metres at y = 0, a sky tinted `sky` and a soft light from above.
 void makeCalmSurroundings(engine::World& world, engine::Color floor, engine::Color sky,

@@ -141,9 +141,8 @@ SceneObject& makeSphereTemplate(World& w) {
                                  glowMaterial(w, {0, 0, 1, 0.05f}, 1, "OrbShell"));
   core.transform().setLocalScale(Vector3::one() * 0.8f);
   shell.transform().setLocalScale(Vector3::one() * 1.25f);
-  SceneObject& sparks = makeParticles(
-      w, "Sparks", &t.transform(), makeMaterial(w, "Mindful/Particles", Color::white(), "Sparks"),
-      {0.3f, 0.6f, 1, 1}, 40);
+  SceneObject& sparks = makeParticles(w, "Sparks", &t.transform(), softParticles(w, "Sparks"),
+                                      {0.3f, 0.6f, 1, 1}, 40);
   auto& ps = *sparks.getComponent<engine::ParticleSystem>();
   ps.setStartSize(0.012f);
   ps.setStartSpeed(0.08f);
