@@ -11,7 +11,7 @@
 
 namespace scenes_test {
 
-SceneRun::SceneRun(const std::string& scene, const std::string& trace)
+SceneRun::SceneRun(const std::string& scene, const std::string& trace, double seconds)
     : world_(std::make_unique<engine::World>(test_support::testPlatform())) {
   auto& report = world_->service<scenes::RunReport>();
   report.out = &out_;
@@ -20,7 +20,8 @@ SceneRun::SceneRun(const std::string& scene, const std::string& trace)
   const int index = world_->scenes().indexOf(scene);
   EXPECT_GE(index, 0) << scene;
   world_->loadSceneNow(index);
-  while (!report.runEnded() && world_->time().timeAsDouble() < report.naturalSeconds - 1e-9) {
+  while (!report.runEnded() && world_->time().timeAsDouble() < report.naturalSeconds - 1e-9 &&
+         world_->time().timeAsDouble() < seconds - 1e-9) {
     world_->step(test_support::kFrame);
     ++frames_;
   }

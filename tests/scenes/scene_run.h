@@ -20,8 +20,8 @@ struct ArcLine {
 
 class SceneRun {
  public:
-  // `trace`: a per-frame CSV to write, or empty.
-  explicit SceneRun(const std::string& scene, const std::string& trace = {});
+  // `trace`: a per-frame CSV to write, or empty; `seconds`: stop earlier than the scene would.
+  explicit SceneRun(const std::string& scene, const std::string& trace = {}, double seconds = 1e9);
 
   engine::World& world() { return *world_; }
   const std::vector<ArcLine>& lines() const { return lines_; }
