@@ -1,8 +1,8 @@
 // The exercises' own shaders, registered under these names in the world's shader library:
 // hands that fade and brighten ("_Opacity", "_OutlineOpacity", "_ColorTop", "_ColorBottom",
 // "_OutlineColor"), additive glows, veils and the white-out ("_BaseColor"), and the tunnel of
-// light ("_BaseColor", "_EmissionColor"). The hand and glow shaders skin on the GPU, so they
-// serve skinned meshes as well as plain ones.
+// light ("_BaseColor", "_EmissionColor"). All of them skin on the GPU, so they serve skinned
+// meshes (hands, figures) as well as plain ones.
 #pragma once
 
 namespace engine {
