@@ -218,7 +218,7 @@ void makePanel(World& w, EnergySphere& e) {
 }  // namespace
 
 void buildSphereScene(World& w) {
-  w.service<RunReport>().naturalSeconds = 30;
+  w.service<RunReport>().naturalSeconds = 27;  // the default user lets the hands down at 26 s
   addStartUp(w);
   makeCalmSurroundings(w, {0.2f, 0.22f, 0.28f, 1}, {0.3f, 0.32f, 0.5f, 1});
   UserRig user = makeUserRig(w);
