@@ -64,6 +64,9 @@ engine::SceneObject& makeParticles(engine::World& world, const std::string& name
   return o;
 }
 void loadDefaultUser(engine::World& world, const std::string& file) {
+  // A person at the keyboard stays the user when a scene loads another.
+  auto& headset = world.service<xr::SimulatedHeadset>();
+  if (headset.mode() == xr::SimulatedHeadset::Mode::KeyboardMouse) return;
   const std::string& root = world.platform().dataPath;
   if (root.empty()) {
     world.logger().error("No data folder is set, so the scene's default user (users/" + file +
@@ -71,7 +74,7 @@ void loadDefaultUser(engine::World& world, const std::string& file) {
     return;
   }
   std::string error;
-  if (!world.service<xr::SimulatedHeadset>().loadTimeline(root + "/users/" + file, error)) {
+  if (!headset.loadTimeline(root + "/users/" + file, error)) {
     world.logger().error(error);
   }
 }

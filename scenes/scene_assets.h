@@ -32,7 +32,8 @@ engine::SceneObject& makeParticles(engine::World& world, const std::string& name
                                    engine::Transform* parent, engine::Material& material,
                                    engine::Color color, float rate);
 // Makes users/<file> of the world's data root the simulated headset's user; logs an error saying
-// why when the world has no data root or the file does not load.
+// why when the world has no data root or the file does not load. While the keyboard and mouse
+// drive the headset (a window), they stay the user.
 void loadDefaultUser(engine::World& world, const std::string& file);
 
 }  // namespace scenes

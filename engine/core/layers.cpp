@@ -11,6 +11,9 @@ Layers::Layers() {
   names_[kRoom] = "Room";
   names_[kChakra] = "Chakra";
   names_[kSphere] = "sphere";
+  names_[kEyes] = "Eyes";
+  names_[kLeftPalm] = "LeftPalm";
+  names_[kRightPalm] = "RightPalm";
 }
 
 int Layers::nameToLayer(std::string_view name) const {

@@ -18,6 +18,8 @@ class Layers {
   // The engine's built-in layers and the project's own, from 8 on.
   static constexpr int kDefault = 0, kTransparentFX = 1, kIgnoreRaycast = 2, kWater = 4, kUI = 5;
   static constexpr int kRoom = 8, kChakra = 9, kSphere = 10;
+  // The exercises' palm targets: the eyes palming covers, and each palm of the energy sphere.
+  static constexpr int kEyes = 11, kLeftPalm = 12, kRightPalm = 13;
 
   Layers();
 

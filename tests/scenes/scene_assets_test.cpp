@@ -26,6 +26,16 @@ TEST(DefaultUser, ComesFromTheDataRootsUsersFolder) {
       << log.lines()[0].text;
 }
 
+TEST(DefaultUser, TheKeyboardUserStaysTheUserOfALoadedScene) {
+  engine::World world(test_support::testPlatform());
+  auto& headset = world.service<xr::SimulatedHeadset>();
+  headset.useKeyboardMouse();
+  registerBuildList(world.scenes());
+  world.loadSceneNow(world.scenes().indexOf("breathing"));
+  EXPECT_EQ(headset.mode(), xr::SimulatedHeadset::Mode::KeyboardMouse);
+  EXPECT_TRUE(headset.timeline().keys().empty());
+}
+
 TEST(DefaultUser, AWorldWithoutDataSaysSoAndThePortalSceneStillRuns) {
   engine::World world;
   engine::LogCapture log(world.logger());
