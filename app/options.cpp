@@ -51,7 +51,7 @@ std::string usage() {
          "  --data DIR     the data folder with rooms/, users/ and StreamingAssets/ (default:\n"
          "                 ../share/mindful beside the program)\n"
          "  --window       show the user's view in a window; keyboard and mouse move the head and\n"
-         "                 hands (WASD, mouse, Q/E raise a hand, 1/2 pinch)\n"
+         "                 hands (WASD, mouse, Q/E raise a hand, 1/2 pinch, 3/4 grip)\n"
          "  --snapshots DIR  write PNG snapshots of the left and right eye into DIR (headless)\n"
          "  --every S      a snapshot every S seconds of game time\n"
          "  --at T1,T2     snapshots at these game times\n"
