@@ -1,10 +1,12 @@
 #include "scenes/build_list.h"
 
 #include "engine/core/world.h"
+#include "scenes/avatar_scene.h"
 #include "scenes/chakra_scene.h"
 #include "scenes/empty_scene.h"
 #include "scenes/portal_scene.h"
 #include "scenes/run_report.h"
+#include "scenes/showcase_scene.h"
 
 namespace scenes {
 
@@ -14,6 +16,14 @@ const std::vector<SceneEntry>& buildList() {
        buildPortalScene},
       {"empty", "an empty scene with the user's rig", buildEmptyScene},
       {"chakra", "the chakra level: chant the seed syllables (--mic FILE.wav)", buildChakraScene},
+      {"avatar",
+       "two avatars copy the user: a head-driven walker, an IK body that steps its feet and poses "
+       "its hands",
+       buildAvatarScene},
+      {"showcase",
+       "panels, motion utilities and effects: fading panel, rotators, rain, ink edges, "
+       "watercolour floor, sky on Q/E, rocks",
+       buildShowcaseScene},
   };
   return entries;
 }
