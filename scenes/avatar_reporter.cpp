@@ -133,6 +133,7 @@ void AvatarReporter::lateUpdate() {
     report(format("walk-through over: %d steps (%d left, %d right)", leftSteps_ + rightSteps_,
                   leftSteps_, rightSteps_));
     world().service<RunReport>().endRun();
+    if (trace_) trace_->flush();
   }
 }
 

@@ -113,6 +113,7 @@ void ShowcaseReporter::lateUpdate() {
     ended_ = true;
     report(format("showcase over: %d rocks thrown", rocks_));
     world().service<RunReport>().endRun();
+    if (trace_) trace_->flush();
   }
 }
 

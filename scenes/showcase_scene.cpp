@@ -264,7 +264,7 @@ void buildShowcaseScene(World& w) {
   tint.setColor("_Tint", {0.95f, 0.8f, 0.3f, 1});
   for (const float side : {-1.0f, 1.0f}) {
     SceneObject& sign = w.createObject(side < 0 ? "Sign Left" : "Sign Right");
-    sign.transform().setPosition({1.6f * side, 1.3f, 2.6f});
+    sign.transform().setPosition({1.25f * side, 1.3f, 2.8f});
     sign.addComponent<faceto>();
     // Its front toward the user once the sign faces them.
     shape(w, "Board", &sign.transform(), a.quad, tint, {}, {0.5f, 0.7f, 1})
@@ -302,7 +302,7 @@ void buildShowcaseScene(World& w) {
 
   // A small wheel whose cabin keeps level as the arm turns.
   SceneObject& arm = w.createObject("Wheel Arm");
-  arm.transform().setPosition({1.5f, 1.0f, 3.2f});
+  arm.transform().setPosition({1.6f, 2.0f, 3.8f});
   auto& armTurn = arm.addComponent<Rotate>();
   armTurn.z = true;
   armTurn.speed = 0.6f;
