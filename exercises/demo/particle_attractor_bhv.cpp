@@ -15,7 +15,8 @@ void ParticleAttractorBhv::Setup() {
   m_rParticlesArray.resize(static_cast<std::size_t>(std::max(system->maxParticles(), 0)));
   m_bWorldPosition = system->simulationSpace() == engine::ParticleSystemSimulationSpace::World;
   // Infinite at the default threshold of 1: the pull then starts only at the end of a life.
-  m_fCursorMultiplier = 1.0f / (1.0f - ActivationTreshold);
+  m_fCursorMultiplier =
+      ActivationTreshold == 1 ? engine::mathf::kInfinity : 1.0f / (1.0f - ActivationTreshold);
 }
 
 float ParticleAttractorBhv::attraction(float age) const {
