@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "scenes/breathing_scene.h"
+#include "scenes/avatar_scene.h"
 #include "scenes/chakra_scene.h"
 #include "scenes/demo_scene.h"
 #include "scenes/empty_scene.h"
@@ -15,6 +16,7 @@
 #include "scenes/scene_load_watch.h"
 #include "scenes/sphere_scene.h"
 #include "scenes/tunnel_scene.h"
+#include "scenes/showcase_scene.h"
 
 namespace scenes {
 
@@ -44,6 +46,14 @@ const std::vector<SceneEntry>& buildList() {
        buildFlightScene},
       {"tunnel", "the tunnel of light: fly by the arms to the meadow, where a figure appears",
        buildTunnelScene},
+      {"avatar",
+       "two avatars copy the user: a head-driven walker, an IK body that steps its feet and poses "
+       "its hands",
+       buildAvatarScene},
+      {"showcase",
+       "panels, motion utilities and effects: fading panel, rotators, rain, ink edges, "
+       "watercolour floor, sky on Q/E, rocks",
+       buildShowcaseScene},
   };
   return entries;
 }

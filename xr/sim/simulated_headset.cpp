@@ -181,7 +181,7 @@ TrackingSample SimulatedHeadset::keyboardMouseUser() {
   TrackingSample s;
   s.head = {walkPosition_, Quaternion::euler(pitch_, yaw_, 0.0f)};
   const TrackingSample rest = standingUser();
-  auto place = [&](HandSample& hand, const HandSample& restHand, bool lifted, bool pinch,
+  auto place = [&](HandSample& hand, const HandSample& restHand, bool lifted, bool pinch, bool grip,
                    float side) {
     // Lifted: a little in front of and above the head; otherwise relaxed at the side.
     const Vector3 offset =
@@ -191,9 +191,12 @@ TrackingSample SimulatedHeadset::keyboardMouseUser() {
         yaw};
     hand.tracked = true;
     hand.pinch = pinch;
+    hand.grip = grip;
   };
-  place(s.left, rest.left, input_.getKey(Key::Q), input_.getKey(Key::Alpha1), -1.0f);
-  place(s.right, rest.right, input_.getKey(Key::E), input_.getKey(Key::Alpha2), 1.0f);
+  place(s.left, rest.left, input_.getKey(Key::Q), input_.getKey(Key::Alpha1),
+        input_.getKey(Key::Alpha3), -1.0f);
+  place(s.right, rest.right, input_.getKey(Key::E), input_.getKey(Key::Alpha2),
+        input_.getKey(Key::Alpha4), 1.0f);
   return s;
 }
 
@@ -234,6 +237,9 @@ void SimulatedHeadset::feedHand(const engine::InputDevice& device, HandType type
   const bool pinch = hand.tracked && hand.pinch;
   devices_.setFeature(device, CommonUsages::trigger, pinch ? 1.0f : 0.0f);
   devices_.setFeature(device, CommonUsages::triggerButton, pinch);
+  const bool grip = hand.tracked && hand.grip;
+  devices_.setFeature(device, CommonUsages::grip, grip ? 1.0f : 0.0f);
+  devices_.setFeature(device, CommonUsages::gripButton, grip);
 
   HandState state;
   state.tracked = hand.tracked;

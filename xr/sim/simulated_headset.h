@@ -2,10 +2,11 @@
 // two tracked hands, for machines without a device. The user it tracks is either a timeline
 // script or, in a window, the keyboard and mouse: W/A/S/D walk, the mouse looks while the cursor
 // is locked (a click locks it, Escape frees it), holding Q or E lifts the left or right hand above
-// the head, holding 1 or 2 pinches the left or right hand. Time comes from the engine only.
+// the head, holding 1 or 2 pinches the left or right hand, holding 3 or 4 closes it in a grip.
+// Time comes from the engine only.
 //
 // Each frame while running it feeds the head device (device, centre-eye and eye poses), the hand
-// devices (pose, tracking, trigger = pinch) and the runtime's hand tracking, all in the
+// devices (pose, tracking, trigger = pinch, grip) and the runtime's hand tracking, all in the
 // recentred tracking space. A timeline's keyboard and mouse (desktop scenes) go to the input
 // service through ScriptedKeyboardMouse, whether or not the headset runs.
 #pragma once

@@ -75,7 +75,7 @@ Pose interpolate(const Pose& a, const Pose& b, float u) {
 }
 
 HandSample interpolate(const HandSample& a, const HandSample& b, float u) {
-  return {interpolate(a.pose, b.pose, u), a.tracked, a.pinch};  // states step at keys
+  return {interpolate(a.pose, b.pose, u), a.tracked, a.pinch, a.grip};  // states step at keys
 }
 
 }  // namespace
@@ -198,8 +198,9 @@ class Reader {
   // A head (hand == null) or hand part.
   bool readPose(const Json& j, const std::string& at, Pose& pose, HandSample* hand) {
     if (!j.is_object()) return failed(at, "expected an object");
-    const bool fieldsOk = hand ? onlyFields(j, at, {"position", "rotation", "tracked", "pinch"})
-                               : onlyFields(j, at, {"position", "rotation"});
+    const bool fieldsOk =
+        hand ? onlyFields(j, at, {"position", "rotation", "tracked", "pinch", "grip"})
+             : onlyFields(j, at, {"position", "rotation"});
     if (!fieldsOk) return false;
     if (const auto p = j.find("position"); p != j.end()) {
       if (!readVector(*p, at + ".position", pose.position)) return false;
@@ -210,7 +211,8 @@ class Reader {
       pose.rotation = Quaternion::euler(euler);
     }
     if (hand == nullptr) return true;
-    return readFlag(j, "tracked", at, hand->tracked) && readFlag(j, "pinch", at, hand->pinch);
+    return readFlag(j, "tracked", at, hand->tracked) && readFlag(j, "pinch", at, hand->pinch) &&
+           readFlag(j, "grip", at, hand->grip);
   }
 
   bool readInput(const Json& j, const std::string& at, const InputKey* previous, InputKey& entry) {

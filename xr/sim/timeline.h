@@ -1,12 +1,14 @@
 // A scripted user for the simulated headset: keyed head and hand poses over time, read from
 // JSON. Poses are interpolated between keys (rotations along the shorter arc); tracking and
-// pinch hold the value of the last key at or before the time asked for.
+// pinch hold the value of the last key at or before the time asked for (grip too).
 //
 //   { "keys": [ { "t": 0, "head": {"position": [x, y, z], "rotation": [ex, ey, ez]},
-//                 "left": {"position": [...], "rotation": [...], "tracked": true, "pinch": false},
+//                 "left": {"position": [...], "rotation": [...], "tracked": true, "pinch": false,
+//                          "grip": false},
 //                 "right": {...} }, ... ] }
 //
-// Rotations are Euler angles in degrees, positions metres in tracking space. Keys come in
+// Rotations are Euler angles in degrees, positions metres in tracking space; a grip closes the
+// hand (the controller's grip). Keys come in
 // increasing t; a part a key leaves out keeps the previous key's value (the first key's
 // defaults are the standing user's).
 //
@@ -38,6 +40,7 @@ struct HandSample {
   Pose pose;
   bool tracked = true;
   bool pinch = false;
+  bool grip = false;
 };
 
 struct TrackingSample {
@@ -59,7 +62,8 @@ struct InputKey {
   engine::Vector2 mouseMove;      // pixels per second, +y up
 };
 
-// Head at (0, 1.7, 0) looking along +z, hands relaxed at the sides, tracked, not pinching.
+// Head at (0, 1.7, 0) looking along +z, hands relaxed at the sides, tracked, not pinching nor
+// gripping.
 TrackingSample standingUser();
 
 class Timeline {

@@ -42,6 +42,34 @@ TEST_F(TrackingTest, DevicesCarryEyesAndHandsWithPinchAsTrigger) {
   EXPECT_NEAR(Vector3::distance(left, right), 0.064f, 1e-5f);
 }
 
+TEST_F(TrackingTest, AGripIsTheHandControllersGrip) {
+  play(R"({ "keys": [
+    { "t": 0, "left": {"grip": false}, "right": {"grip": true} },
+    { "t": 1, "left": {"grip": true} },
+    { "t": 2, "right": {"tracked": false} } ] })");
+  engine::InputAction grip("Grip", engine::InputActionType::Value1D);
+  grip.addBinding("<XRController>{LeftHand}/grip");
+  grip.enable(world);
+  auto& devices = world.service<engine::InputDevices>();
+  const auto gripOf = [&](engine::XRNode node) {
+    bool button = false;
+    float value = -1;
+    const engine::InputDevice hand = devices.getDeviceAtNode(node);
+    EXPECT_TRUE(hand.tryGetFeatureValue(engine::CommonUsages::gripButton, button));
+    EXPECT_TRUE(hand.tryGetFeatureValue(engine::CommonUsages::grip, value));
+    EXPECT_EQ(button, value == 1.0f);
+    return value;
+  };
+  world.step(kStep);
+  EXPECT_EQ(gripOf(engine::XRNode::LeftHand), 0.0f);
+  EXPECT_EQ(gripOf(engine::XRNode::RightHand), 1.0f);
+  EXPECT_EQ(grip.readValueFloat(), 0.0f);
+  test_support::stepFrames(world, 4, kStep);  // t = 1.25
+  EXPECT_EQ(grip.readValueFloat(), 1.0f);
+  test_support::stepFrames(world, 4, kStep);  // t = 2.25: an untracked hand grips nothing
+  EXPECT_EQ(gripOf(engine::XRNode::RightHand), 0.0f);
+}
+
 TEST_F(TrackingTest, RecenterZeroesPositionAndYaw) {
   // Standing at (1, 1.7, 2) turned right, then stepping along +z (to the user's left).
   play(R"({ "keys": [
@@ -69,6 +97,7 @@ TEST_F(TrackingTest, KeyboardAndMouseUserWalksLooksAndRaisesHands) {
   feed.setKey(engine::Key::W, true);
   feed.setKey(engine::Key::Q, true);
   feed.setKey(engine::Key::Alpha2, true);
+  feed.setKey(engine::Key::Alpha3, true);
   test_support::stepFrames(world, 8, kStep);
   const Vector3 p = head.transform().localPosition();
   EXPECT_GT(p.x, 1.0f);  // walked forward, which now is +x
@@ -77,6 +106,14 @@ TEST_F(TrackingTest, KeyboardAndMouseUserWalksLooksAndRaisesHands) {
   EXPECT_LT(rightObject.transform().localPosition().y, p.y);
   EXPECT_TRUE(rightHand.getFingerIsPinching(HandFinger::Index));
   EXPECT_FALSE(leftHand.getFingerIsPinching(HandFinger::Index));
+  float leftGrip = 0, rightGrip = 1;
+  auto& devices = world.service<engine::InputDevices>();
+  devices.getDeviceAtNode(engine::XRNode::LeftHand)
+      .tryGetFeatureValue(engine::CommonUsages::grip, leftGrip);
+  devices.getDeviceAtNode(engine::XRNode::RightHand)
+      .tryGetFeatureValue(engine::CommonUsages::grip, rightGrip);
+  EXPECT_EQ(leftGrip, 1.0f);  // 3 grips the left hand
+  EXPECT_EQ(rightGrip, 0.0f);
 
   // Escape frees the cursor; the mouse no longer turns the head.
   feed.setKey(engine::Key::Escape, true);

@@ -58,6 +58,19 @@ TEST(Timeline, InterpolatesPosesStepsStatesAndCarriesLeftOutParts) {
   EXPECT_EQ(timeline.sample(0).right.pose.position, standingUser().right.pose.position);
 }
 
+TEST(Timeline, GripStepsAtKeysAndCarriesOver) {
+  const Timeline timeline = parsed(R"({ "keys": [
+    { "t": 0, "left": {"grip": false}, "right": {"grip": true} },
+    { "t": 1, "left": {"grip": true} },
+    { "t": 2, "right": {"grip": false} } ] })");
+  EXPECT_FALSE(timeline.sample(0.99).left.grip);
+  EXPECT_TRUE(timeline.sample(1.0).left.grip);
+  EXPECT_TRUE(timeline.sample(1.5).right.grip);  // key 1 leaves the right hand as it was
+  EXPECT_FALSE(timeline.sample(2.0).right.grip);
+  EXPECT_TRUE(timeline.sample(9).left.grip);
+  EXPECT_FALSE(Timeline().sample(0).left.grip || standingUser().right.grip);
+}
+
 TEST(Timeline, EmptyTimelineIsTheStandingUser) {
   const TrackingSample s = Timeline().sample(3.0);
   EXPECT_EQ(s.head.position, (Vector3{0, 1.7f, 0}));
@@ -90,6 +103,9 @@ TEST(Timeline, MalformedTimelinesNameThePlace) {
        "keys[0].right.pinch: expected true or false"},
       {R"({"keys": [{"t": 0, "left": {"tracked": "yes"}}]})",
        "keys[0].left.tracked: expected true or false"},
+      {R"({"keys": [{"t": 0, "left": {"grip": 0.5}}]})",
+       "keys[0].left.grip: expected true or false"},
+      {R"({"keys": [{"t": 0, "head": {"grip": true}}]})", "keys[0].head: unknown field \"grip\""},
       {R"({"keys": [{"t": 0, "left": [0, 1, 0]}]})", "keys[0].left: expected an object"},
       {R"({"keys": [{"t": 0, "head": {"pinch": true}}]})", "keys[0].head: unknown field \"pinch\""},
       {R"({"keys": [{"t": 0, "lefty": {}}]})", "keys[0]: unknown field \"lefty\""},
