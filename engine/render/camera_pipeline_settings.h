@@ -8,6 +8,10 @@ namespace engine {
 
 enum class PipelineOption { Off = 0, On = 1, UsePipelineSettings = 2 };
 
+// How post-processing brings the high range into the display's: a filmic curve, or only a clamp
+// (what is not brighter than white stays exactly as drawn; the brighter parts still bloom).
+enum class ToneMapping { Aces, Clamp };
+
 class CameraPipelineSettings : public Component {
  public:
   CameraPipelineSettings() { Component::onRenderImage(nullptr, nullptr); }  // no image effect
@@ -19,6 +23,8 @@ class CameraPipelineSettings : public Component {
   void setRequiresOpaqueOption(PipelineOption o) { requiresOpaque_ = o; }
   bool renderPostProcessing() const { return renderPostProcessing_; }
   void setRenderPostProcessing(bool on) { renderPostProcessing_ = on; }
+  ToneMapping toneMapping() const { return toneMapping_; }
+  void setToneMapping(ToneMapping t) { toneMapping_ = t; }
   bool renderShadows() const { return renderShadows_; }
   void setRenderShadows(bool on) { renderShadows_ = on; }
   bool allowXRRendering() const { return allowXRRendering_; }
@@ -28,6 +34,7 @@ class CameraPipelineSettings : public Component {
   PipelineOption requiresDepth_ = PipelineOption::UsePipelineSettings;
   PipelineOption requiresOpaque_ = PipelineOption::UsePipelineSettings;
   bool renderPostProcessing_ = false;
+  ToneMapping toneMapping_ = ToneMapping::Aces;
   bool renderShadows_ = true;
   bool allowXRRendering_ = true;
 };

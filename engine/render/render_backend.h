@@ -56,6 +56,7 @@ struct CameraRenderData {
   bool requiresDepthTexture = false;
   bool requiresOpaqueTexture = false;
   bool renderPostProcessing = false;
+  bool acesToneMapping = true;  // post-processing's curve; else a clamp
   bool renderShadows = true;
   int pixelLightCount = 4;
   int msaaSamples = 1;

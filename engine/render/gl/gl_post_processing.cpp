@@ -1,6 +1,7 @@
 // Post-processing of cameras that switch it on: the camera pass goes to a high-range buffer, its
 // bright parts (above 1) are blurred over a chain of ever smaller buffers into a bloom, and the
-// sum is tone mapped (ACES curve) into the camera's viewport.
+// sum is tone mapped (ACES curve, or a clamp where the camera asks for it) into the camera's
+// viewport.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -79,13 +80,15 @@ void main() {
 
 constexpr std::string_view kComposite = R"(
 uniform sampler2D mindful_Bloom;
+uniform int mindful_Aces;  // 0: clamp only
 vec3 aces(vec3 x) {
   return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
 }
 void main() {
   vec4 scene = texture(mindful_Source, v_uv);
   vec3 bloom = texture(mindful_Bloom, v_uv).rgb;
-  o_color = vec4(aces(max(scene.rgb, vec3(0.0)) + bloom), scene.a);
+  vec3 c = max(scene.rgb, vec3(0.0)) + bloom;
+  o_color = vec4(mindful_Aces != 0 ? aces(c) : clamp(c, 0.0, 1.0), scene.a);
 }
 )";
 
@@ -245,6 +248,9 @@ void GlRenderBackend::State::renderPostProcessed(const CameraRenderData& data,
   }
   glDisable(GL_BLEND);
   glUseProgram(composite->name());
+  if (const GLint aces = glGetUniformLocation(composite->name(), "mindful_Aces"); aces >= 0) {
+    glUniform1i(aces, data.acesToneMapping ? 1 : 0);
+  }
   bindSource(*composite, GL_TEXTURE0, *scene);
   bindSource(*composite, GL_TEXTURE1, level(0));
   drawFullScreen(target, rect);
