@@ -25,6 +25,12 @@ class CameraPipelineSettings : public Component {
   void setRenderPostProcessing(bool on) { renderPostProcessing_ = on; }
   ToneMapping toneMapping() const { return toneMapping_; }
   void setToneMapping(ToneMapping t) { toneMapping_ = t; }
+  // What blooms: brightness above the threshold (with a soft knee of half a unit below it),
+  // added to the image at the intensity.
+  float bloomThreshold() const { return bloomThreshold_; }
+  void setBloomThreshold(float t) { bloomThreshold_ = t < 0 ? 0 : t; }
+  float bloomIntensity() const { return bloomIntensity_; }
+  void setBloomIntensity(float i) { bloomIntensity_ = i < 0 ? 0 : i; }
   bool renderShadows() const { return renderShadows_; }
   void setRenderShadows(bool on) { renderShadows_ = on; }
   bool allowXRRendering() const { return allowXRRendering_; }
@@ -35,6 +41,8 @@ class CameraPipelineSettings : public Component {
   PipelineOption requiresOpaque_ = PipelineOption::UsePipelineSettings;
   bool renderPostProcessing_ = false;
   ToneMapping toneMapping_ = ToneMapping::Aces;
+  float bloomThreshold_ = 1.0f;
+  float bloomIntensity_ = 1.0f;
   bool renderShadows_ = true;
   bool allowXRRendering_ = true;
 };

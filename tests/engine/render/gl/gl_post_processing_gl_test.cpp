@@ -70,6 +70,31 @@ TEST_F(GlPostProcessingTest, WithTheClampWhatIsNotBrighterThanWhiteStaysAsDrawn)
   EXPECT_GT(processed.at(12, 32).r, 5);
 }
 
+TEST_F(GlPostProcessingTest, BloomFollowsTheCamerasThresholdAndIntensity) {
+  settings->setToneMapping(ToneMapping::Clamp);
+  quad("Spark", {0, 0, 0}, colored("Unlit/Color", {20, 20, 20, 1}), 0.07f);
+  struct Case {
+    float threshold, intensity;
+    bool blooms;
+  };
+  const Case cases[] = {{1, 1, true}, {30, 1, false}, {1, 0, false}, {3, 1, true}};
+  int previous = 256;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "threshold " << c.threshold << ", intensity " << c.intensity);
+    settings->setBloomThreshold(c.threshold);
+    settings->setBloomIntensity(c.intensity);
+    const int around = frame(true).at(36, 32).r;
+    if (c.blooms) {
+      EXPECT_GT(around, 10);
+      EXPECT_LT(around, previous);  // a higher threshold keeps less of it
+      previous = around;
+    } else {
+      EXPECT_LE(around, 1);
+    }
+  }
+}
+
 TEST_F(GlPostProcessingTest, ACameraThatClearsOnlyDepthKeepsWhatIsBelowIt) {
   camera->setClearFlags(CameraClearFlags::SolidColor);
   camera->setBackgroundColor({0.5f, 0.0f, 0.0f, 1.0f});
