@@ -1,5 +1,6 @@
 // The ceiling portal scene run headless with the default room and user: the whole visit checked
-// against the road of one visit (opening, t = 120, 130 to 200, 210, 230 and the close), and the
+// against the road of one visit (opening, t = 120, 130 to 200, 210, 230 and the close) and its
+// end, its sounds and what waits to be seen before the opening, and the
 // other place the open portal shows in each eye, drawn into a texture per eye from behind the
 // partner far away.
 #include "scenes/portal_scene.h"
@@ -10,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/null_render_backend.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/render_pipeline.h"
 #include "portal/portal.h"
 #include "portal/portal_renderer.h"
@@ -20,6 +23,7 @@
 #include "portal_experience/phased_room_movement.h"
 #include "portal_experience/portal_manager.h"
 #include "scenes/build_list.h"
+#include "scenes/run_report.h"
 #include "scenes/visit_reporter.h"
 #include "tests/support/frame_stepper.h"
 #include "tests/support/test_platform.h"
@@ -36,7 +40,15 @@ class PortalVisit : public ::testing::Test {
     world_ = new engine::World(test_support::testPlatform());
     registerBuildList(world_->scenes());
     world_->loadSceneNow(world_->scenes().indexOf("portal"));
-    test_support::stepFrames(*world_, 300 * 72);
+    // Past the visit's own end, noting when it said it was over.
+    const auto& run = world_->service<RunReport>();
+    test_support::stepUntil(
+        *world_,
+        [&] {
+          if (endedAt_ < 0 && run.runEnded()) endedAt_ = world_->time().timeAsDouble();
+          return false;
+        },
+        300 * 72);
     std::vector<VisitReporter*> reporters;
     world_->findObjectsOfType(reporters);
     ASSERT_EQ(reporters.size(), 1u);
@@ -56,9 +68,11 @@ class PortalVisit : public ::testing::Test {
 
   static engine::World* world_;
   static VisitReporter* reporter_;
+  static double endedAt_;
 };
 engine::World* PortalVisit::world_ = nullptr;
 VisitReporter* PortalVisit::reporter_ = nullptr;
+double PortalVisit::endedAt_ = -1;
 
 TEST_F(PortalVisit, CeilingIsChosenAndTheRoomBoundsSetFromIt) {
   ASSERT_NE(reporter_->find("ceiling chosen at (0.00, 2.70, 0.00)"), nullptr);
@@ -103,6 +117,75 @@ TEST_F(PortalVisit, PinchingAgainClosesThePortalAndSwitchesTheAlienOff) {
   EXPECT_LE(visit._volume, 0.0f);
   // The closing pinch starts at 284.5 s of game time: 500 frames later the volume is gone.
   EXPECT_NEAR(closedAt + reporter_->openedAt(), 284.5 + 500 * kOneFrame, 4 * kOneFrame);
+}
+
+TEST_F(PortalVisit, TheRunEndsOnceTheCreatureHasGoneAndThePortalHasClosed) {
+  ASSERT_GT(endedAt_, 0);
+  EXPECT_NEAR(endedAt_ - reporter_->openedAt(), at("energy volume 0.00"), kOneFrame);
+  EXPECT_GT(endedAt_ - reporter_->openedAt(), at("creature back above the ceiling"));
+  EXPECT_GT(endedAt_ - reporter_->openedAt(), at("alien switched off"));
+  // Well inside the scene's own bound.
+  EXPECT_GT(world_->service<RunReport>().naturalSeconds, endedAt_ + 60);
+}
+
+TEST_F(PortalVisit, TheCreatureIsFirstSeenAtItsWaitingPointAboveTheCeiling) {
+  EXPECT_NE(reporter_->find("creature phase Initial (waiting above the ceiling) at (0.00, 100.00, "
+                            "0.00)"),
+            nullptr);
+}
+
+TEST_F(PortalVisit, TheFinalLineShowsTheVolumeThePortalShows) {
+  // A beam may take the volume below 0 after the controller's clamp of the frame.
+  float& volume = PortalManager::statics(*world_)._volume;
+  const float was = volume;
+  volume = -0.007f;
+  reporter_->reportFinalState();
+  volume = was;
+  EXPECT_EQ(reporter_->events().back().text.rfind("final: energy volume 0.000, portal ready to "
+                                                  "close",
+                                                  0),
+            0u)
+      << reporter_->events().back().text;
+}
+
+// The comets wait at the portal, not yet emitting, and the hum and the closing clip play on
+// separate sources: the clip once, from t = 210, over by t = 230.
+TEST(PortalScene, CometsWaitAtThePortalAndTheClosingClipPlaysOnce) {
+  engine::World world{test_support::testPlatform()};
+  registerBuildList(world.scenes());
+  world.loadSceneNow(world.scenes().indexOf("portal"));
+  const PortalManager::Statics& visit = PortalManager::statics(world);
+  auto* comets = world.find("Comets")->getComponent<engine::ParticleSystem>();
+  const engine::Transform& surface = world.find("PortalSurface")->transform();
+  ASSERT_TRUE(test_support::stepUntil(
+      world, [&] { return surface.position().y > 2; }, 72));
+  EXPECT_EQ(comets->transform().position(), surface.position());
+  EXPECT_FALSE(comets->isPlaying());
+  EXPECT_EQ(comets->particleCount(), 0);
+  ASSERT_TRUE(test_support::stepUntil(
+      world, [&] { return visit.portal_opened; }, 20 * 72));
+  EXPECT_TRUE(comets->isPlaying());
+
+  const double opened = world.time().timeAsDouble();
+  auto* manager = world.find("PortalManager")->getComponent<PortalManager>();
+  auto* own = manager->getComponent<engine::AudioSource>();
+  engine::AudioSource* hum = manager->AS.get();
+  ASSERT_NE(hum, nullptr);
+  ASSERT_NE(own, hum);
+  EXPECT_TRUE(hum->loop());
+  EXPECT_TRUE(hum->isPlaying());
+  EXPECT_FALSE(own->isPlaying());
+
+  test_support::stepUntilTime(world, opened + 210.5);
+  EXPECT_TRUE(own->isPlaying());
+  EXPECT_EQ(own->clip(), manager->endClip.get());
+  EXPECT_FALSE(own->loop());
+  EXPECT_EQ(hum->clip()->name(), "Hum");
+  test_support::stepUntilTime(world, opened + 214);
+  EXPECT_FALSE(own->isPlaying());  // a 3-s clip, once
+  test_support::stepUntilTime(world, opened + 230);
+  EXPECT_FALSE(own->isPlaying());
+  EXPECT_EQ(own->clip(), manager->endClip.get());
 }
 
 }  // namespace
