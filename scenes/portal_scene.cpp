@@ -34,6 +34,7 @@
 #include "scenes/visit_staging.h"
 #include "xr/hand.h"
 #include "xr/head_pose_driver.h"
+#include "xr/sim/simulated_headset.h"
 
 namespace scenes {
 
@@ -356,8 +357,11 @@ void buildPortalScene(World& w) {
   manager.endClip = makeTone(w, "Closing", 523, 3);
   manager.alien = alien;
 
-  // The default user of the simulated headset for this scene.
+  // The default user of the simulated headset for this scene, and what the keyboard-and-mouse
+  // user is told to do.
   loadDefaultUser(w, "portal_visit.json");
+  w.service<xr::SimulatedHeadset>().setKeyboardHint(
+      "Look up at the ceiling, lift your hands and pinch: the beams pump the portal open");
 
   // Before the reporter, so the reporter sees the creature where it is drawn.
   auto& staging = w.createObject("VisitStaging").addComponent<VisitStaging>();

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/null_render_backend.h"
 #include "engine/render/particle_system.h"
@@ -27,6 +29,7 @@
 #include "scenes/visit_reporter.h"
 #include "tests/support/frame_stepper.h"
 #include "tests/support/test_platform.h"
+#include "xr/sim/simulated_headset.h"
 
 namespace scenes {
 namespace {
@@ -186,6 +189,89 @@ TEST(PortalScene, CometsWaitAtThePortalAndTheClosingClipPlaysOnce) {
   test_support::stepUntilTime(world, opened + 230);
   EXPECT_FALSE(own->isPlaying());
   EXPECT_EQ(own->clip(), manager->endClip.get());
+}
+
+// A user at the keyboard and mouse, as in a window: a timeline of input events played into the
+// engine's input feed, headless.
+class KeyboardVisit : public ::testing::Test {
+ protected:
+  struct Event {
+    double t;  // game time, seconds
+    std::function<void(engine::InputFeed&)> act;
+  };
+
+  KeyboardVisit() {
+    registerBuildList(world.scenes());
+    world.loadSceneNow(world.scenes().indexOf("portal"));
+    world.service<xr::SimulatedHeadset>().useKeyboardMouse();
+    world.service<engine::Input>().feed().setScreenSize(1024, 512);
+  }
+
+  // Plays the events in their order until the portal opens or `seconds` have passed; the game
+  // time of the opening, or a negative number.
+  double playUntilOpen(std::vector<Event> events, double seconds) {
+    auto& feed = world.service<engine::Input>().feed();
+    const auto& visit = PortalManager::statics(world);
+    std::size_t next = 0;
+    test_support::stepUntil(
+        world,
+        [&] {
+          while (next < events.size() && world.time().timeAsDouble() + 1e-9 >= events[next].t) {
+            events[next++].act(feed);
+          }
+          return visit.portal_opened;
+        },
+        static_cast<int>(seconds * 72));
+    return visit.portal_opened ? world.time().timeAsDouble() : -1;
+  }
+
+  static std::function<void(engine::InputFeed&)> hold(engine::Key key, bool down = true) {
+    return [key, down](engine::InputFeed& f) { f.setKey(key, down); };
+  }
+
+  engine::World world{test_support::testPlatform()};
+};
+
+TEST_F(KeyboardVisit, LookingUpAndPinchingWithBothHandsOpensThePortal) {
+  const double opened = playUntilOpen({{0.5,
+                                        [](engine::InputFeed& f) {
+                                          f.addMouseDelta({0, 300});
+                                        }},  // look up
+                                       {1.0, hold(engine::Key::Q)},
+                                       {1.0, hold(engine::Key::E)},
+                                       {1.5, hold(engine::Key::Alpha1)},
+                                       {1.5, hold(engine::Key::Alpha2)}},
+                                      20);
+  ASSERT_GT(opened, 0) << "energy volume " << PortalManager::statics(world)._volume;
+  // Two beams on the ceiling from the first pinching frames: about 500 frames.
+  EXPECT_NEAR(opened, 1.5 + 500 * kOneFrame, 6 * kOneFrame);
+}
+
+TEST_F(KeyboardVisit, OneHandAimedWithTheFreeCursorOpensThePortalToo) {
+  const double opened =
+      playUntilOpen({{0.5,
+                      [](engine::InputFeed& f) {
+                        f.addMouseDelta({0, 150});
+                      }},  // 30 degrees up
+                     {0.7, hold(engine::Key::Escape)},
+                     {0.8, hold(engine::Key::Escape, false)},
+                     // The cursor near the top of the right eye: up at the ceiling.
+                     {0.9,
+                      [](engine::InputFeed& f) {
+                        f.setMousePosition({768, 500});
+                      }},
+                     {1.0, hold(engine::Key::E)},
+                     {1.5, hold(engine::Key::Alpha2)}},
+                    25);
+  ASSERT_GT(opened, 0) << "energy volume " << PortalManager::statics(world)._volume;
+  EXPECT_NEAR(opened, 1.5 + 1000 * kOneFrame, 6 * kOneFrame);
+}
+
+TEST_F(KeyboardVisit, LookingAheadThePinchingHandMissesTheCeiling) {
+  const double opened =
+      playUntilOpen({{1.0, hold(engine::Key::E)}, {1.5, hold(engine::Key::Alpha2)}}, 10);
+  EXPECT_LT(opened, 0);
+  EXPECT_EQ(PortalManager::statics(world)._volume, 0.0f);
 }
 
 }  // namespace
