@@ -361,7 +361,7 @@ void buildPortalScene(World& w) {
   // user is told to do.
   loadDefaultUser(w, "portal_visit.json");
   w.service<xr::SimulatedHeadset>().setKeyboardHint(
-      "Look up at the ceiling, lift your hands and pinch: the beams pump the portal open");
+      "Look up at the ceiling, lift your hands and pinch to pump the portal open");
 
   // Before the reporter, so the reporter sees the creature where it is drawn.
   auto& staging = w.createObject("VisitStaging").addComponent<VisitStaging>();

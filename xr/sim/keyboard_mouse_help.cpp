@@ -10,7 +10,7 @@ namespace xr {
 
 namespace {
 constexpr float kLineHeight = 18;
-constexpr float kWidth = 600;
+constexpr float kWidth = 700;
 constexpr int kFontSize = 14;
 }  // namespace
 
