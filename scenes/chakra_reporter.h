@@ -1,7 +1,8 @@
 // Watches the chakra level and reports what a person would follow: each word the voice
 // component delivers (and whether the level took it), the progress text after each filling,
 // each chakra filled and the end of the level. Lines go to the run's timeline when there is one
-// and are kept in memory.
+// and are kept in memory. Ends the run when the level is complete, or a few seconds after a chant
+// played from a file has ended.
 #pragma once
 
 #include <string>
@@ -34,6 +35,7 @@ class ChakraReporter : public engine::Component {
 
  protected:
   void start() override;
+  void update() override;
   void lateUpdate() override;
 
  private:
@@ -48,6 +50,7 @@ class ChakraReporter : public engine::Component {
   int filled_ = 0;
   bool pumping_ = false;
   bool complete_ = false;
+  double runOutAt_ = -1;  // when the chant's file ran out
 };
 
 }  // namespace scenes
