@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 RUN_ARGS ?= portal --seconds 300 --trace $(BUILD)/portal_visit.csv \
-  --snapshots $(BUILD)/snapshots --at 1,5,15,289
+  --snapshots $(BUILD)/snapshots --at 1,2,5,15,200,225,289
 
 .PHONY: run test bootstrap build build-asan test-normal test-asan bench clean
 
