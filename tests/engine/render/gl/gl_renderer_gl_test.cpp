@@ -39,8 +39,7 @@ TEST(GlWindowTest, AWindowedRendererDrawsItsScreenAtTheWindowSize) {
   EXPECT_TRUE(pixelIs(screen, 90, 40, Color::green()));
 }
 
-// Without a display the window is drawn off-screen, says so, and nothing reaches the console.
-// (After the test above, which keeps SDL's video and GL library loaded for the program.)
+// Without a display the window is drawn off-screen and nothing reaches the console.
 TEST(GlWindowTest, WithoutADisplayTheWindowIsDrawnOffscreenQuietly) {
   test_support::ScopedEnv display("DISPLAY", std::nullopt);
   test_support::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
@@ -51,6 +50,9 @@ TEST(GlWindowTest, WithoutADisplayTheWindowIsDrawnOffscreenQuietly) {
   auto renderer = GlRenderer::createWindow(world, "render_gl_tests", 64, 32, error, 32, 32);
   const std::string printed = err.text();
   ASSERT_NE(renderer, nullptr) << "No window: " << error;
+  // Kept, as above, for the program's life.
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  ASSERT_EQ(SDL_GL_LoadLibrary(nullptr), 0) << SDL_GetError();
   EXPECT_TRUE(renderer->hasWindow());
   EXPECT_TRUE(renderer->windowOffscreen());
   EXPECT_EQ(printed, "");
