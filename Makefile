@@ -9,7 +9,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
 RUN_ARGS ?= portal --seconds 300 --trace $(BUILD)/portal_visit.csv \
-  --snapshots $(BUILD)/snapshots --at 1,5,15,289
+  --snapshots $(BUILD)/snapshots --at 1,2,5,15,200,225,289
 
 .PHONY: run test bootstrap build build-asan build-fuzz test-normal test-asan test-fuzz fuzz-long \
   bench clean

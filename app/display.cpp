@@ -21,6 +21,11 @@ std::unique_ptr<Display> Display::create(engine::World& world, const Options& op
   if (options.window) {
     constexpr int kWidth = 1024, kHeight = 512;
     renderer = engine::GlRenderer::createWindow(world, "mindful", kWidth, kHeight, error);
+    if (renderer && renderer->windowOffscreen()) {
+      std::fprintf(stderr,
+                   "mindful: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are "
+                   "unset); drawing it off-screen, unseen\n");
+    }
     // The mouse's rows are flipped with this height until the window reports a new size.
     world.service<engine::Input>().feed().setScreenSize(kWidth, kHeight);
   } else {

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <thread>
 
+#include "engine/audio/audio.h"
 #include "engine/audio/microphone.h"
 #include "engine/core/world.h"
 #include "engine/ui/pointer.h"
@@ -73,6 +74,9 @@ bool Player::applyPlatform(const Options& options, std::string& error) {
 }
 
 bool Player::start(const Options& options, std::ostream* timeline, std::string& error) {
+  // The sound device opens before the scene can switch the log off, so that the one line saying
+  // what stands in for a missing device is seen.
+  if (world_.platform().audio == engine::AudioBackend::Sdl) world_.service<engine::Audio>();
   auto& report = world_.service<scenes::RunReport>();
   report.out = timeline;
   report.tracePath = options.trace;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "engine/audio/microphone.h"
 #include "engine/core/world.h"
 #include "portal_experience/lvl.h"
 #include "scenes/run_report.h"
@@ -14,12 +15,20 @@ namespace scenes {
 namespace {
 // The level cancels what it takes in its first five seconds.
 constexpr double kGraceSeconds = 5;
+// How long the recognizer may take to deliver a word after the sound has ended.
+constexpr double kLastWordSeconds = 3;
 }  // namespace
 
 void ChakraReporter::start() {
   startedAt_ = world().time().timeAsDouble();
   trace_ = world().service<RunReport>().trace;
   if (trace_) *trace_ << "time,chakra,progress,filling,words_heard,words_accepted,chakras_filled\n";
+  // A chant from a file: the run lasts as long as the file, and the recognizer's last word.
+  const auto& mic = world().service<engine::Microphone>();
+  if (mic.usesFileMicrophone()) {
+    world().service<RunReport>().naturalSeconds =
+        startedAt_ + mic.fileSeconds() + kLastWordSeconds + 10;
+  }
 }
 
 void ChakraReporter::writeTraceRow(const lvl& l) {
@@ -29,6 +38,15 @@ void ChakraReporter::writeTraceRow(const lvl& l) {
                 std::min(l.current, std::max(count - 1, 0)) + 1, static_cast<double>(l.currentLVL),
                 l.pumpit ? 1 : 0, words_.size(), accepted_.size(), filled_);
   *trace_ << row;
+}
+
+void ChakraReporter::update() {
+  // Past the end of a chant from a file, once the recognizer had time for its last word.
+  const auto& mic = world().service<engine::Microphone>();
+  if (!mic.usesFileMicrophone() || !mic.fileRunOut()) return;
+  const double now = world().time().timeAsDouble();
+  if (runOutAt_ < 0) runOutAt_ = now;
+  if (now - runOutAt_ >= kLastWordSeconds) world().service<RunReport>().endRun();
 }
 
 void ChakraReporter::report(std::string text) {
@@ -77,6 +95,7 @@ void ChakraReporter::lateUpdate() {
     if (count > 0 && l->current >= count) {
       complete_ = true;
       report("level complete");
+      world().service<RunReport>().endRun();
     } else {
       // A filling ends with its word cleared; a cancelled one leaves the word set.
       if (pumping_ && !l->pumpit && l->Word.empty()) report(progress(*l));

@@ -3,7 +3,8 @@
 // each chakra filled and the end of the level. Lines go to the run's timeline when there is one
 // and are kept in memory. With a trace it writes one CSV row per frame: the game time, the chakra
 // being filled, its fill level, whether a filling runs, the words heard and accepted and the
-// chakras filled.
+// chakras filled. Ends the run when the level is complete, or a few
+// seconds after a chant played from a file has ended.
 #pragma once
 
 #include <iosfwd>
@@ -38,6 +39,7 @@ class ChakraReporter : public engine::Component {
 
  protected:
   void start() override;
+  void update() override;
   void lateUpdate() override;
 
  private:
@@ -55,6 +57,7 @@ class ChakraReporter : public engine::Component {
   int filled_ = 0;
   bool pumping_ = false;
   bool complete_ = false;
+  double runOutAt_ = -1;  // when the chant's file ran out
 };
 
 }  // namespace scenes

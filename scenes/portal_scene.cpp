@@ -8,6 +8,7 @@
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
+#include "engine/render/camera_pipeline_settings.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/material.h"
@@ -26,10 +27,14 @@
 #include "portal_experience/portal_manager.h"
 #include "portal_experience/scene_model_loader.h"
 #include "portal_experience/tarsel_laser.h"
+#include "scenes/portal_look.h"
+#include "scenes/run_report.h"
 #include "scenes/scene_assets.h"
 #include "scenes/visit_reporter.h"
+#include "scenes/visit_staging.h"
 #include "xr/hand.h"
 #include "xr/head_pose_driver.h"
+#include "xr/sim/simulated_headset.h"
 
 namespace scenes {
 
@@ -48,34 +53,73 @@ struct Assets {
   engine::Mesh& portalQuad;  // at full size (scale 1.2) under the ceiling it spans 2.4 × 3 m
   engine::Mesh& cube;
   engine::Mesh& sphere;
-  engine::Material& particles;
+  engine::Material& sparkle;   // glowing specks: the beams, the hit effects, the chakras
+  engine::Material& glow;      // glowing blobs: the chakra orbs' halos
+  engine::Material& hitGlow;   // where a beam lands
+  engine::Material& orb;       // the chakra orbs' bright cores
+  engine::Material& comets;    // the streaks out of the open portal
+  engine::Material& handGlow;  // around a firing hand, close to the eyes
   engine::Material& laser;
   engine::Material& room;
   engine::Material& ceiling;
   engine::Material& furniture;
+  engine::Material& skin;
   engine::Material& creature;
   engine::Material& portal;
 };
 
-// The laser a launcher instantiates: a two-point beam, its sparkle and a hit effect.
+// The laser a launcher instantiates: a two-point beam, its sparkle and a hit effect that glows
+// where the beam lands.
 SceneObject& makeLaserTemplate(World& w, Assets& a) {
   SceneObject& laser = w.createTemplate("Laser");
   auto& line = laser.addComponent<engine::LineRenderer>();
   line.setPositionCount(2);
-  line.setWidth(0.012f);
+  // Thin at the hand, close to the eyes; perspective does the rest.
+  line.setStartWidth(0.006f);
+  line.setEndWidth(0.014f);
   line.setSharedMaterial(a.laser);
   line.setEnabled(false);  // shown from the end of the beam's first step
+  // Specks running up the beam from the hand.
+  Effect specks{{0.4f, 0.75f, 1, 1}, 30, 0.012f, 1.6f, 0.45f, 4};
+  specks.world = true;
   auto& sparkle = laser.addComponent<engine::ParticleSystem>();
-  sparkle.setStartColor({0.4f, 0.7f, 1, 1});
-  sparkle.setEmissionRate(30);
-  laser.addComponent<engine::ParticleSystemRenderer>().setSharedMaterial(a.particles);
-  SceneObject& hit =
-      makeParticles(w, "HitEffect", &laser.transform(), a.particles, {0.6f, 0.9f, 1, 1}, 60);
+  sparkle.setStartColor(specks.color);
+  sparkle.setEmissionRate(specks.rate);
+  sparkle.setStartSize(specks.size);
+  sparkle.setStartSpeed(specks.speed);
+  sparkle.setStartLifetime(specks.lifetime);
+  sparkle.setShapeAngle(specks.cone);
+  sparkle.setSimulationSpace(engine::ParticleSystemSimulationSpace::World);
+  laser.addComponent<engine::ParticleSystemRenderer>().setSharedMaterial(a.sparkle);
+  // Sparks falling from where the beam lands, over a glow that sits on the spot.
+  Effect sparks{{0.35f, 0.7f, 1, 1}, 50, 0.02f, 0.5f, 0.6f, 55, 0.15f, true};
+  SceneObject& hit = makeEffect(w, "HitEffect", &laser.transform(), a.sparkle, sparks);
+  makeEffect(w, "HitGlow", &hit.transform(), a.hitGlow, {{0.5f, 0.85f, 1, 1}, 30, 0.1f, 0, 0.3f});
   auto& beam = laser.addComponent<Tarsel_Laser>();
   beam.MaxLength = 10;
   beam.HitOffset = 0.01f;
   beam.HitEffect = hit;
   return laser;
+}
+
+// A hand: a palm with four fingers and a thumb along its forward (where it points), skin lit.
+void makeHandShape(World& w, Assets& a, Transform& anchor, bool left) {
+  SceneObject& hand = w.createObject("Palm", &anchor);
+  const auto part = [&](const std::string& name, Vector3 at, Vector3 scale, float yaw = 0) {
+    SceneObject& o = makeShape(w, name, &hand.transform(), a.sphere, a.skin);
+    o.transform().setLocalPosition(at);
+    o.transform().setLocalScale(scale);
+    if (yaw != 0) o.transform().setLocalRotation(Quaternion::euler(0, yaw, 0));
+  };
+  part("Back", {0, 0, -0.01f}, {0.075f, 0.028f, 0.085f});
+  const float side = left ? 1.0f : -1.0f;  // the thumb is on the inner side
+  for (int f = 0; f < 4; ++f) {
+    const float x = (static_cast<float>(f) - 1.5f) * 0.019f;
+    const float length = f == 0 || f == 3 ? 0.062f : 0.075f;
+    part("Finger " + std::to_string(f + 1), {x, 0, 0.03f + 0.5f * length},
+         {0.017f, 0.017f, length});
+  }
+  part("Thumb", {side * 0.045f, -0.004f, 0.005f}, {0.02f, 0.02f, 0.06f}, side * -35.0f);
 }
 
 // A tracked hand under the tracking space with its laser launcher.
@@ -85,14 +129,14 @@ xr::Hand& makeHand(World& w, Assets& a, Transform& trackingSpace, xr::HandType t
   SceneObject& anchor = w.createObject(left ? "LeftHandAnchor" : "RightHandAnchor", &trackingSpace);
   auto& hand = anchor.addComponent<xr::Hand>();
   hand.handType = type;
-  makeShape(w, "Palm", &anchor.transform(), a.sphere, a.furniture)
-      .transform()
-      .setLocalScale(Vector3::one() * 0.08f);
+  makeHandShape(w, a, anchor.transform(), left);
   SceneObject& launcherObject = w.createObject("LaserStart", &anchor.transform());
   SceneObject& firePoint = w.createObject("FirePoint", &launcherObject.transform());
   firePoint.transform().setLocalPosition({0, 0, 0.05f});
-  SceneObject& rayParticles = makeParticles(w, "RayParticles", &launcherObject.transform(),
-                                            a.particles, {0.5f, 0.8f, 1, 1}, 20);
+  // A soft light around the fingertips while the hand fires.
+  SceneObject& rayParticles = makeEffect(w, "RayParticles", &launcherObject.transform(), a.handGlow,
+                                         {{0.5f, 0.8f, 1, 1}, 24, 0.05f, 0.05f, 0.5f, 40});
+  rayParticles.transform().setLocalPosition({0, 0, 0.1f});
   rayParticles.setActive(false);
   auto& launcher = launcherObject.addComponent<LaserStart>();
   launcher.FirePoint = firePoint;
@@ -117,42 +161,76 @@ SceneObject& makeAnchorTemplate(World& w, Assets& a, const std::string& name, bo
   return t;
 }
 
-// A chakra marker: particles whose brightness follows its alpha, and a visual whose fourth ring
-// grows at the end of the sequence.
-ChakraControl& makeChakra(World& w, Assets& a, int index, Color color) {
-  SceneObject& marker =
-      makeParticles(w, "Chakra " + std::to_string(index + 1), nullptr, a.particles, color, 15);
-  marker.transform().setPosition({0, 0.95f + 0.14f * static_cast<float>(index), 0.7f});
-  SceneObject& visual = w.createObject("Visual", &marker.transform());
-  for (int ring = 0; ring < 4; ++ring) {
-    makeShape(w, "Ring " + std::to_string(ring), &visual.transform(), a.sphere, a.furniture)
-        .transform()
-        .setLocalScale(Vector3::one() * 0.02f);
-  }
-  auto& chakra = marker.addComponent<ChakraControl>();
-  chakra.alpha = 0;
-  return chakra;
+// The orbs' cores: they cover what is behind them in their own colour, so the colour shows
+// whatever the wall behind; the halo around them glows.
+engine::Material& makeOrbMaterial(World& w) {
+  engine::Material& m = makeMaterial(w, "Mindful/Particles", Color::white(), "Orb");
+  m.setFloat("_Softness", 0.9f);
+  m.setRenderQueue(engine::renderQueue::kTransparent + 10);  // over the halos
+  m.setFloat("_FadeIn", 0.15f);
+  m.setFloat("_FadeOut", 0.4f);
+  return m;
 }
 
 const Color kChakraColors[7] = {{1, 0, 0, 1},    {1, 0.5f, 0, 1}, {1, 1, 0, 1},   {0, 1, 0, 1},
                                 {0, 0.6f, 1, 1}, {0.3f, 0, 1, 1}, {0.8f, 0, 1, 1}};
 
+// A chakra marker: a glowing orb of its colour (a bright core in a soft halo, specks drifting
+// off it), all particles, so that its brightness follows its alpha. Its visual's fourth child is
+// the aura that grows at the end of the sequence: a shell in its colour that tints the view of
+// whoever stands inside it; unseen until then.
+ChakraControl& makeChakra(World& w, Assets& a, int index, engine::Material& aura) {
+  const Color color = kChakraColors[index];
+  SceneObject& marker = makeEffect(w, "Chakra " + std::to_string(index + 1), nullptr, a.sparkle,
+                                   {color, 14, 0.018f, 0.1f, 1.4f, 180});
+  // A column in front of the user, root to crown, low enough to be seen looking ahead.
+  marker.transform().setPosition({0, 0.95f + 0.14f * static_cast<float>(index), 1.5f});
+  SceneObject& visual = w.createObject("Visual", &marker.transform());
+  makeEffect(w, "Ring 0", &visual.transform(), a.orb, {color, 30, 0.07f, 0, 0.5f});
+  makeEffect(w, "Ring 1", &visual.transform(), a.glow, {color, 12, 0.22f, 0, 0.8f});
+  makeEffect(w, "Ring 2", &visual.transform(), a.sparkle, {color, 8, 0.03f, 0.02f, 0.9f, 180});
+  makeShape(w, "Ring 3", &visual.transform(), a.sphere, aura)
+      .transform()
+      .setLocalScale(Vector3::zero());
+  auto& chakra = marker.addComponent<ChakraControl>();
+  chakra.alpha = 0;
+  return chakra;
+}
+
 }  // namespace
 
 void buildPortalScene(World& w) {
+  registerPortalShaders(w);
+  engine::Material& laser = makeMaterial(w, "Mindful/Beam", {0.35f, 0.7f, 1, 1}, "Laser");
+  laser.setMainTexture(makeBeamTexture(w));
+  laser.setTexture("_Noise", makeNoiseTexture(w));
+  laser.setFloat("_Intensity", 2.2f);
   Assets a{engine::createQuadMesh(w, 1, 1),
            engine::createQuadMesh(w, 0.25f, 0.25f),
            engine::createCubeMesh(w),
            engine::createSphereMesh(w),
-           makeMaterial(w, "Mindful/Particles", Color::white(), "Particles"),
-           makeMaterial(w, "Mindful/Laser", {0.5f, 0.8f, 1, 1}, "Laser"),
-           makeMaterial(w, "Mindful/Lit", {0.8f, 0.8f, 0.85f, 1}, "Room"),
-           makeMaterial(w, "Mindful/Lit", {0.9f, 0.9f, 0.95f, 1}, "Ceiling"),
+           makeGlowMaterial(w, "Sparkle", 1.8f, 0.1f),
+           makeGlowMaterial(w, "Glow", 0.25f),
+           makeGlowMaterial(w, "HitGlow", 1.5f),
+           makeOrbMaterial(w),
+           makeGlowMaterial(w, "Comets", 1.3f, 0.6f),
+           makeGlowMaterial(w, "HandGlow", 0.8f, 0.15f),
+           laser,
+           makeMaterial(w, "Mindful/Lit", {0.42f, 0.42f, 0.5f, 1}, "Room"),
+           makeMaterial(w, "Mindful/Lit", {0.55f, 0.55f, 0.62f, 1}, "Ceiling"),
            makeMaterial(w, "Mindful/Lit", {0.55f, 0.4f, 0.3f, 1}, "Furniture"),
-           makeMaterial(w, "Mindful/Lit", {0.3f, 1, 0.6f, 1}, "Creature"),
+           makeMaterial(w, "Mindful/Lit", {0.93f, 0.72f, 0.6f, 1}, "Skin"),
+           makeMaterial(w, "Mindful/Lit", {0.35f, 0.9f, 0.6f, 1}, "Creature"),
            makeMaterial(w, "Luminarch/Portals/PortalSurface", Color::white(), "PortalSurface")};
 
+  // Solid things are drawn first, so the glows in front of them are never painted over.
+  for (engine::Material* solid : {&a.room, &a.ceiling, &a.furniture, &a.skin, &a.creature}) {
+    solid->setRenderQueue(engine::renderQueue::kGeometry);
+  }
+
   w.createObject("StartUp").addComponent<DisableLogs>();
+  // The whole visit, closing included, with room for a slower user.
+  w.service<RunReport>().naturalSeconds = 600;
 
   // Light and sky.
   auto& sun = w.createObject("Light").addComponent<engine::Light>();
@@ -174,6 +252,12 @@ void buildPortalScene(World& w) {
   auto& camera = head.addComponent<engine::Camera>();
   camera.setNearClipPlane(0.1f);
   camera.setClearFlags(engine::CameraClearFlags::Skybox);
+  // What glows brighter than white blooms; the rest stays as drawn.
+  auto& post = head.addComponent<engine::CameraPipelineSettings>();
+  post.setRenderPostProcessing(true);
+  post.setToneMapping(engine::ToneMapping::Clamp);
+  post.setBloomThreshold(1.4f);
+  post.setBloomIntensity(0.5f);
   head.addComponent<xr::HeadPoseDriver>();
   SceneObject& laserTemplate = makeLaserTemplate(w, a);
   xr::Hand& leftHand = makeHand(w, a, trackingSpace.transform(), xr::HandType::Left, laserTemplate);
@@ -199,20 +283,46 @@ void buildPortalScene(World& w) {
   loader._trackingSpace = trackingSpace.transform();
   loader.Portal = portal.transform();
 
-  // The chakra markers and the comets that follow the open portal.
+  // The chakra markers, with their auras, and the comets that stream down out of the open portal.
   std::vector<Ref<ChakraControl>> chakras;
-  for (int i = 0; i < 7; ++i) chakras.emplace_back(makeChakra(w, a, i, kChakraColors[i]));
-  SceneObject& comets = makeParticles(w, "Comets", nullptr, a.particles, {1, 0.9f, 0.6f, 1}, 40);
+  for (int i = 0; i < 7; ++i) {
+    engine::Material& aura =
+        makeMaterial(w, "Mindful/Aura", kChakraColors[i], "Aura " + std::to_string(i + 1));
+    aura.setFloat("_Opacity", 0.05f);
+    chakras.emplace_back(makeChakra(w, a, i, aura));
+  }
+  Effect streaks{{1, 0.8f, 0.45f, 1},
+                 40,
+                 0.02f,
+                 0.8f,
+                 1.1f,
+                 75,
+                 0.03f,
+                 true,
+                 engine::ParticleSystemRenderMode::Stretch};
+  SceneObject& comets = makeEffect(w, "Comets", nullptr, a.comets, streaks);
+  comets.transform().setRotation(Quaternion::euler(90, 0, 0));  // down into the room
+  auto& cometSystem = *comets.getComponent<engine::ParticleSystem>();
+  cometSystem.setPlayOnAwake(false);  // from the opening on
 
   // The visiting creature, switched on when the portal opens, with its seven chakra lights.
   SceneObject& gizmo = w.createObject("TargetGizmo");
-  SceneObject& alien = makeShape(w, "alien", nullptr, a.sphere, a.creature);
-  alien.transform().setLocalScale(Vector3::one() * 0.3f);
+  SceneObject& alien = w.createObject("alien");
+  alien.transform().setLocalScale(Vector3::one() * 0.35f);
   for (int i = 0; i < 7; ++i) {
-    SceneObject& light = makeParticles(w, "AlienChakra " + std::to_string(i + 1),
-                                       &alien.transform(), a.particles, kChakraColors[i], 10);
+    SceneObject& light = makeEffect(w, "AlienChakra " + std::to_string(i + 1), &alien.transform(),
+                                    a.orb, {kChakraColors[i], 30, 0.05f, 0, 0.5f});
     light.setActive(false);
   }
+  engine::Material& dark = makeMaterial(w, "Mindful/Lit", {0.05f, 0.05f, 0.12f, 1}, "Eyes");
+  engine::Material& shine = makeMaterial(w, "Mindful/Unlit", {2.5f, 2.5f, 2.5f, 1}, "Shine");
+  engine::Material& bulbs = makeMaterial(w, "Mindful/Unlit", {1.2f, 3, 1.6f, 1}, "Bulbs");
+  for (engine::Material* solid : {&dark, &shine, &bulbs}) {
+    solid->setRenderQueue(engine::renderQueue::kGeometry);
+  }
+  buildCreatureBody(
+      w, alien,
+      {a.sphere, a.cube, a.creature, dark, shine, bulbs, makeGlowMaterial(w, "FloatGlow", 0.5f)});
   auto& body = alien.addComponent<engine::Rigidbody>();
   body.setUseGravity(false);
   body.setIsKinematic(true);  // moved directly while it waits and descends
@@ -225,13 +335,15 @@ void buildPortalScene(World& w) {
   creature.targetGizmo = gizmo.transform();
   alien.setActive(false);
 
-  // The portal controller, with its sound.
+  // The portal controller. Its own source plays the closing clip, once; the hum that follows the
+  // energy volume loops on a source of its own.
   SceneObject& managerObject = w.createObject("PortalManager");
-  auto& sound = managerObject.addComponent<engine::AudioSource>();
-  sound.setClip(makeTone(w, "Hum", 110, 4));
-  sound.setLoop(true);
-  sound.setPlayOnAwake(true);
-  sound.setVolume(0);
+  auto& own = managerObject.addComponent<engine::AudioSource>();
+  auto& hum = w.createObject("Hum", &managerObject.transform()).addComponent<engine::AudioSource>();
+  hum.setClip(makeTone(w, "Hum", 110, 4));
+  hum.setLoop(true);
+  hum.setPlayOnAwake(true);
+  hum.setVolume(0);
   auto& manager = managerObject.addComponent<PortalManager>();
   manager.Camera = head.transform();
   manager.left = leftHand.transform();
@@ -239,14 +351,23 @@ void buildPortalScene(World& w) {
   manager.LeftHand = leftHand;
   manager.RightHand = rightHand;
   manager.PS = surface;
-  manager.AS = sound;
+  manager.AS = hum;
   manager.Comets = comets;
   manager.Chakras = chakras;
   manager.endClip = makeTone(w, "Closing", 523, 3);
   manager.alien = alien;
 
-  // The default user of the simulated headset for this scene.
+  // The default user of the simulated headset for this scene, and what the keyboard-and-mouse
+  // user is told to do.
   loadDefaultUser(w, "portal_visit.json");
+  w.service<xr::SimulatedHeadset>().setKeyboardHint(
+      "Look up at the ceiling, lift your hands and pinch to pump the portal open");
+
+  // Before the reporter, so the reporter sees the creature where it is drawn.
+  auto& staging = w.createObject("VisitStaging").addComponent<VisitStaging>();
+  staging.surface = surface;
+  staging.comets = cometSystem;
+  staging.creature = creature;
 
   auto& reporter = w.createObject("VisitReporter").addComponent<VisitReporter>();
   reporter.manager = manager;
@@ -255,7 +376,7 @@ void buildPortalScene(World& w) {
   reporter.creature = creature;
   reporter.chakras = chakras;
   reporter.loader = loader;
-  reporter.closingSound = sound;
+  reporter.closingSound = own;
 
   // --- The other place, seen through the ceiling portal ---
   // A partner portal far from the room, facing up into a bright sky above a few large coloured

@@ -174,6 +174,12 @@ void VisitReporter::lateUpdate() {
   }
 
   if (trace_) writeTraceRow();
+
+  // The visit is over once the creature has gone home and the portal has closed.
+  if (!ended_ && creatureHome_ && alienSwitchedOff_ && closingMilestone_ >= 2) {
+    ended_ = true;
+    world().service<RunReport>().endRun();
+  }
 }
 
 engine::Task<void> VisitReporter::explainMissingCeiling() {
@@ -224,7 +230,9 @@ void VisitReporter::onDestroy() {
 void VisitReporter::reportFinalState() {
   const PhasedRoomMovement* c = creature.get();
   const PortalManager::Statics& visit = PortalManager::statics(world());
-  report(format("final: energy volume %.3f, portal %s, %s, ", static_cast<double>(visit._volume),
+  // What the portal shows: a beam may have taken the volume below 0 since the last clamp.
+  const double shown = std::clamp(static_cast<double>(visit._volume), 0.0, 1.0);
+  report(format("final: energy volume %.3f, portal %s, %s, ", shown,
                 visit.readyToClose ? "ready to close" : (visit.portal_opened ? "open" : "closed"),
                 surfaceState().c_str()) +
          (c ? std::string("creature ") + phaseName(c->currentPhase) : std::string("no creature")) +

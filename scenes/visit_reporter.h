@@ -1,7 +1,7 @@
 // Watches one portal visit and reports what a person would watch for: the ceiling chosen and
 // the room bounds, the portal growing, the opening, the creature's phases, each chakra lighting,
 // the closing sound, ready-to-close, the creature switched off and the final state. Optionally
-// writes a per-frame CSV trace.
+// writes a per-frame CSV trace. Ends the run once the creature has gone and the portal has closed.
 #pragma once
 
 #include <iosfwd>
@@ -74,6 +74,7 @@ class VisitReporter : public engine::Component {
   bool alienWasActive_ = false;
   bool alienSwitchedOff_ = false;
   bool creatureHome_ = false;
+  bool ended_ = false;
   int phase_ = -1;
   int growthMilestone_ = 0;
   int closingMilestone_ = 0;

@@ -18,7 +18,10 @@ Audio::Audio(World& world) : world_(world) {
   if (world_.platform().audio == AudioBackend::Sdl) {
     std::string error;
     output_ = sdl::openPlayback(error);
-    if (!output_) world_.logger().info("Audio: " + error + "; sound stays silent");
+    if (!output_) {
+      fallback_ = error;
+      world_.logger().info("Audio: " + error + "; falling back to the null output: no sound");
+    }
   }
   if (!output_) output_ = std::make_unique<NullAudioOutput>();
   mix_.reserve(kReservedMixFloats);

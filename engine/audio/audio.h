@@ -23,6 +23,9 @@ class Audio : public System {
   Audio& operator=(const Audio&) = delete;
 
   std::string outputName() const { return output_->name(); }
+  // Why the platform's sound device did not open and the null output stands in; empty when it
+  // opened (or none was asked for).
+  const std::string& fallbackReason() const { return fallback_; }
   // Replaces the back end (null restores the null output); mixing restarts at this frame.
   void setOutput(std::unique_ptr<AudioOutput> output);
 
@@ -37,6 +40,7 @@ class Audio : public System {
  private:
   World& world_;
   std::unique_ptr<AudioOutput> output_;
+  std::string fallback_;
   std::vector<AudioSource*> sources_;
   std::vector<float> mix_;
   double mixedSeconds_ = 0.0;     // game time covered since the output was set

@@ -19,6 +19,8 @@ class CaptureDevice {
   virtual std::int64_t advance(double dt) = 0;
   // The next samples, up to out.size(); the count read, 0 when none are ready.
   virtual std::size_t read(std::span<float> out) = 0;
+  // A device that replays a recording: whether all of it has been read.
+  virtual bool exhausted() const { return false; }
 };
 
 class CaptureBackend {

@@ -30,6 +30,8 @@ class FileStream final : public CaptureDevice {
     return out.size();
   }
 
+  bool exhausted() const override { return delivered_ >= std::ssize(samples_); }
+
  private:
   std::vector<float> samples_;  // mono at `frequency_`
   int frequency_;
@@ -44,6 +46,11 @@ FileCapture::FileCapture(const std::string& wavPath)
   if (!decodeWav(wavPath, audio_, error_) && error_.empty()) {
     error_ = "Cannot load WAV file '" + wavPath + "'";
   }
+}
+
+double FileCapture::seconds() const {
+  if (audio_.channels <= 0 || audio_.frequency <= 0) return 0.0;
+  return static_cast<double>(audio_.samples.size()) / audio_.channels / audio_.frequency;
 }
 
 std::unique_ptr<CaptureDevice> FileCapture::open(const std::string& deviceName, int frequency,

@@ -18,6 +18,8 @@ class FileCapture final : public CaptureBackend {
   // "File microphone (<file name>)".
   const std::string& deviceName() const { return deviceName_; }
   const std::string& error() const { return error_; }
+  // How long the file plays; 0 when it cannot be read.
+  double seconds() const;
 
   std::vector<std::string> deviceNames() override { return {deviceName_}; }
   std::unique_ptr<CaptureDevice> open(const std::string& deviceName, int frequency,

@@ -116,8 +116,11 @@ int Microphone::getPosition(const std::string& deviceName) const {
   return static_cast<int>(r->written % clip->samples());
 }
 
+double Microphone::fileSeconds() const { return file_ ? file_->seconds() : 0.0; }
+
 bool Microphone::useFileMicrophone(const std::string& wavPath, std::string* error) {
   recordings_.clear();
+  fileRunOut_ = false;
   auto file = std::make_unique<FileCapture>(wavPath);
   file_ = file.get();
   backend_ = std::move(file);
@@ -161,6 +164,7 @@ void Microphone::record(Recording& r, float dt) {
     want -= static_cast<std::int64_t>(n);
   }
   if (!r.loop && r.written >= length) r.finished = true;
+  if (file_ != nullptr && r.capture->exhausted()) fileRunOut_ = true;
 }
 
 }  // namespace engine

@@ -44,6 +44,10 @@ class Microphone : public System {
   // then fails.
   bool useFileMicrophone(const std::string& wavPath, std::string* error = nullptr);
   bool usesFileMicrophone() const { return file_ != nullptr; }
+  // The file's length in seconds (0 without a file microphone), and whether a recording of it has
+  // taken in the whole file (silence follows).
+  double fileSeconds() const;
+  bool fileRunOut() const { return fileRunOut_; }
 
   // Before other input systems, which may read the recording.
   int order() const override { return -100; }
@@ -55,12 +59,13 @@ class Microphone : public System {
   const std::string* resolve(const std::string& deviceName) const;
   const Recording* find(const std::string& deviceName) const;
   void refreshDevices();
-  static void record(Recording& r, float dt);
+  void record(Recording& r, float dt);
 
   World& world_;
   std::vector<std::string> devices_;
   std::unique_ptr<CaptureBackend> backend_;  // null until devices are first listed
   FileCapture* file_ = nullptr;              // the back end, when it is the file microphone
+  bool fileRunOut_ = false;
   std::vector<std::unique_ptr<Recording>> recordings_;
 };
 

@@ -8,6 +8,10 @@ namespace engine {
 
 enum class PipelineOption { Off = 0, On = 1, UsePipelineSettings = 2 };
 
+// How post-processing brings the high range into the display's: a filmic curve, or only a clamp
+// (what is not brighter than white stays exactly as drawn; the brighter parts still bloom).
+enum class ToneMapping { Aces, Clamp };
+
 class CameraPipelineSettings : public Component {
  public:
   CameraPipelineSettings() { Component::onRenderImage(nullptr, nullptr); }  // no image effect
@@ -19,6 +23,14 @@ class CameraPipelineSettings : public Component {
   void setRequiresOpaqueOption(PipelineOption o) { requiresOpaque_ = o; }
   bool renderPostProcessing() const { return renderPostProcessing_; }
   void setRenderPostProcessing(bool on) { renderPostProcessing_ = on; }
+  ToneMapping toneMapping() const { return toneMapping_; }
+  void setToneMapping(ToneMapping t) { toneMapping_ = t; }
+  // What blooms: brightness above the threshold (with a soft knee of half a unit below it),
+  // added to the image at the intensity.
+  float bloomThreshold() const { return bloomThreshold_; }
+  void setBloomThreshold(float t) { bloomThreshold_ = t < 0 ? 0 : t; }
+  float bloomIntensity() const { return bloomIntensity_; }
+  void setBloomIntensity(float i) { bloomIntensity_ = i < 0 ? 0 : i; }
   bool renderShadows() const { return renderShadows_; }
   void setRenderShadows(bool on) { renderShadows_ = on; }
   bool allowXRRendering() const { return allowXRRendering_; }
@@ -28,6 +40,9 @@ class CameraPipelineSettings : public Component {
   PipelineOption requiresDepth_ = PipelineOption::UsePipelineSettings;
   PipelineOption requiresOpaque_ = PipelineOption::UsePipelineSettings;
   bool renderPostProcessing_ = false;
+  ToneMapping toneMapping_ = ToneMapping::Aces;
+  float bloomThreshold_ = 1.0f;
+  float bloomIntensity_ = 1.0f;
   bool renderShadows_ = true;
   bool allowXRRendering_ = true;
 };

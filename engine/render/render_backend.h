@@ -56,6 +56,9 @@ struct CameraRenderData {
   bool requiresDepthTexture = false;
   bool requiresOpaqueTexture = false;
   bool renderPostProcessing = false;
+  bool acesToneMapping = true;  // post-processing's curve; else a clamp
+  float bloomThreshold = 1.0f;
+  float bloomIntensity = 1.0f;
   bool renderShadows = true;
   int pixelLightCount = 4;
   int msaaSamples = 1;

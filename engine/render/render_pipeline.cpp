@@ -215,6 +215,11 @@ void RenderPipeline::renderCamera(RenderContext& context, Camera& camera, bool t
         options ? resolve(options->requiresOpaqueOption(), settings_.requireOpaqueTexture)
                 : settings_.requireOpaqueTexture;
     data.renderPostProcessing = options && options->renderPostProcessing();
+    data.acesToneMapping = !options || options->toneMapping() == ToneMapping::Aces;
+    if (options) {
+      data.bloomThreshold = options->bloomThreshold();
+      data.bloomIntensity = options->bloomIntensity();
+    }
     data.renderShadows = settings_.supportsShadows && (!options || options->renderShadows());
     data.pixelLightCount = quality_.pixelLightCount();
     data.msaaSamples = data.target   ? data.target->antiAliasing()

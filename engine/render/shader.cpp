@@ -37,6 +37,17 @@ std::vector<ShaderPropertyDescription> overlayPortalProperties() {
           textureProp("_TexRight"), intProp("_ForceEye")};
 }
 
+// Particles: soft round sprites (the back end's radial sprite unless "_MainTex" is set) that fade
+// in and out over each particle's life and as they come close to the eye. "_Softness" is how far
+// in from the rim the sprite turns opaque (0: the texture's alpha as it is), "_FadeIn" and
+// "_FadeOut" the parts of the life they fade over, "_NearFade" the distance from the eye (metres)
+// under which they fade away, "_Intensity" a brightness that may go beyond white (bloom).
+std::vector<ShaderPropertyDescription> particleProperties() {
+  return {colorProp("_Color"),          textureProp("_MainTex"),   floatProp("_Opacity", 1),
+          floatProp("_Softness", 0.7f), floatProp("_FadeIn", 0),   floatProp("_FadeOut", 0.3f),
+          floatProp("_NearFade", 0.2f), floatProp("_Intensity", 1)};
+}
+
 RenderStateHints transparent(BlendMode blend, bool zWrite) {
   RenderStateHints s;
   s.blend = blend;
@@ -77,10 +88,11 @@ const std::vector<ShaderDescription>& builtinShaderDescriptions() {
        surfaceProperties()},
       {"Mindful/Lit", renderQueue::kTransparent, transparent(BlendMode::Alpha, true),
        surfaceProperties()},
-      {"Mindful/Particles",
-       renderQueue::kTransparent,
-       noCull(transparent(BlendMode::Alpha, false)),
-       {colorProp("_Color"), textureProp("_MainTex"), floatProp("_Opacity", 1)}},
+      {"Mindful/Particles", renderQueue::kTransparent, noCull(transparent(BlendMode::Alpha, false)),
+       particleProperties()},
+      // Particles that glow: their light adds to what is behind them.
+      {"Mindful/ParticlesAdditive", renderQueue::kTransparent,
+       noCull(transparent(BlendMode::Additive, false)), particleProperties()},
       {"Mindful/Laser",
        renderQueue::kTransparent,
        noCull(transparent(BlendMode::Additive, false)),

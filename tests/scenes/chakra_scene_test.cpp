@@ -17,6 +17,7 @@
 #include "portal_experience/chakra_control.h"
 #include "portal_experience/lvl.h"
 #include "scenes/chakra_reporter.h"
+#include "scenes/run_report.h"
 #include "tests/support/frame_stepper.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_platform.h"
@@ -112,6 +113,7 @@ TEST_F(ChakraSpeechTest, ChantingTheSevenSyllablesCompletesTheLevel) {
   load(*chant);
   run(chant->wordEnds.back() + 8.0, true);
   EXPECT_TRUE(reporter->complete());
+  EXPECT_TRUE(world.service<scenes::RunReport>().runEnded());  // the level's end is the run's
   EXPECT_EQ(reporter->chakrasFilled(), 7);
   EXPECT_EQ(level->current, 7);
   for (int i = 0; i < 7; ++i) {
@@ -120,6 +122,26 @@ TEST_F(ChakraSpeechTest, ChantingTheSevenSyllablesCompletesTheLevel) {
   std::printf("level complete at %.1f s after %zu words heard, %zu taken\n",
               world.time().timeAsDouble(), reporter->words().size(),
               reporter->acceptedWords().size());
+}
+
+TEST_F(ChakraSpeechTest, AChantFromAFileLastsAsLongAsTheFileAndTheLastWord) {
+  const Strings spoken = {"lamb", "van"};
+  std::optional<Chant> chant = makeChant(synth, spoken, 1.0, 1.0);
+  ASSERT_TRUE(chant);
+  load(*chant);
+  const auto& run = world.service<scenes::RunReport>();
+  const double length = static_cast<double>(chant->samples.size()) / kRate;
+  EXPECT_GT(run.naturalSeconds, length + 3);
+  auto& mic = world.service<engine::Microphone>();
+  ASSERT_TRUE(test_support::stepUntil(
+      world, [&] { return mic.isRecording(""); }, 5 * 72));
+  const double recording = world.time().timeAsDouble();
+  ASSERT_TRUE(test_support::stepUntil(
+      world, [&] { return run.runEnded(); }, static_cast<int>((length + 10) * 72)));
+  // The file runs out, then the recognizer has three seconds for its last word.
+  EXPECT_NEAR(world.time().timeAsDouble(), recording + length + 3, 2.5 / 72);
+  EXPECT_EQ(reporter->words(), spoken);
+  EXPECT_FALSE(reporter->complete());
 }
 
 TEST_F(ChakraSpeechTest, OnAndroidTheJavaRecognizerDeliversTheWords) {

@@ -1,18 +1,23 @@
 // The ceiling portal scene run headless with the default room and user: the whole visit checked
-// against the road of one visit (opening, t = 120, 130 to 200, 210, 230 and the close), and the
+// against the road of one visit (opening, t = 120, 130 to 200, 210, 230 and the close) and its
+// end, its sounds and what waits to be seen before the opening, and the
 // other place the open portal shows in each eye, drawn into a texture per eye from behind the
 // partner far away.
 #include "scenes/portal_scene.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/null_render_backend.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/render_pipeline.h"
 #include "portal/portal.h"
 #include "portal/portal_renderer.h"
@@ -20,9 +25,11 @@
 #include "portal_experience/phased_room_movement.h"
 #include "portal_experience/portal_manager.h"
 #include "scenes/build_list.h"
+#include "scenes/run_report.h"
 #include "scenes/visit_reporter.h"
 #include "tests/support/frame_stepper.h"
 #include "tests/support/test_platform.h"
+#include "xr/sim/simulated_headset.h"
 
 namespace scenes {
 namespace {
@@ -36,7 +43,15 @@ class PortalVisit : public ::testing::Test {
     world_ = new engine::World(test_support::testPlatform());
     registerBuildList(world_->scenes());
     world_->loadSceneNow(world_->scenes().indexOf("portal"));
-    test_support::stepFrames(*world_, 300 * 72);
+    // Past the visit's own end, noting when it said it was over.
+    const auto& run = world_->service<RunReport>();
+    test_support::stepUntil(
+        *world_,
+        [&] {
+          if (endedAt_ < 0 && run.runEnded()) endedAt_ = world_->time().timeAsDouble();
+          return false;
+        },
+        300 * 72);
     std::vector<VisitReporter*> reporters;
     world_->findObjectsOfType(reporters);
     ASSERT_EQ(reporters.size(), 1u);
@@ -56,9 +71,11 @@ class PortalVisit : public ::testing::Test {
 
   static engine::World* world_;
   static VisitReporter* reporter_;
+  static double endedAt_;
 };
 engine::World* PortalVisit::world_ = nullptr;
 VisitReporter* PortalVisit::reporter_ = nullptr;
+double PortalVisit::endedAt_ = -1;
 
 TEST_F(PortalVisit, CeilingIsChosenAndTheRoomBoundsSetFromIt) {
   ASSERT_NE(reporter_->find("ceiling chosen at (0.00, 2.70, 0.00)"), nullptr);
@@ -103,6 +120,158 @@ TEST_F(PortalVisit, PinchingAgainClosesThePortalAndSwitchesTheAlienOff) {
   EXPECT_LE(visit._volume, 0.0f);
   // The closing pinch starts at 284.5 s of game time: 500 frames later the volume is gone.
   EXPECT_NEAR(closedAt + reporter_->openedAt(), 284.5 + 500 * kOneFrame, 4 * kOneFrame);
+}
+
+TEST_F(PortalVisit, TheRunEndsOnceTheCreatureHasGoneAndThePortalHasClosed) {
+  ASSERT_GT(endedAt_, 0);
+  EXPECT_NEAR(endedAt_ - reporter_->openedAt(), at("energy volume 0.00"), kOneFrame);
+  EXPECT_GT(endedAt_ - reporter_->openedAt(), at("creature back above the ceiling"));
+  EXPECT_GT(endedAt_ - reporter_->openedAt(), at("alien switched off"));
+  // Well inside the scene's own bound.
+  EXPECT_GT(world_->service<RunReport>().naturalSeconds, endedAt_ + 60);
+}
+
+TEST_F(PortalVisit, TheCreatureIsFirstSeenAtItsWaitingPointAboveTheCeiling) {
+  EXPECT_NE(reporter_->find("creature phase Initial (waiting above the ceiling) at (0.00, 100.00, "
+                            "0.00)"),
+            nullptr);
+}
+
+TEST_F(PortalVisit, TheFinalLineShowsTheVolumeThePortalShows) {
+  // A beam may take the volume below 0 after the controller's clamp of the frame.
+  float& volume = PortalManager::statics(*world_)._volume;
+  const float was = volume;
+  volume = -0.007f;
+  reporter_->reportFinalState();
+  volume = was;
+  EXPECT_EQ(reporter_->events().back().text.rfind("final: energy volume 0.000, portal ready to "
+                                                  "close",
+                                                  0),
+            0u)
+      << reporter_->events().back().text;
+}
+
+// The comets wait at the portal, not yet emitting, and the hum and the closing clip play on
+// separate sources: the clip once, from t = 210, over by t = 230.
+TEST(PortalScene, CometsWaitAtThePortalAndTheClosingClipPlaysOnce) {
+  engine::World world{test_support::testPlatform()};
+  registerBuildList(world.scenes());
+  world.loadSceneNow(world.scenes().indexOf("portal"));
+  const PortalManager::Statics& visit = PortalManager::statics(world);
+  auto* comets = world.find("Comets")->getComponent<engine::ParticleSystem>();
+  const engine::Transform& surface = world.find("PortalSurface")->transform();
+  ASSERT_TRUE(test_support::stepUntil(
+      world, [&] { return surface.position().y > 2; }, 72));
+  EXPECT_EQ(comets->transform().position(), surface.position());
+  EXPECT_FALSE(comets->isPlaying());
+  EXPECT_EQ(comets->particleCount(), 0);
+  ASSERT_TRUE(test_support::stepUntil(
+      world, [&] { return visit.portal_opened; }, 20 * 72));
+  EXPECT_TRUE(comets->isPlaying());
+
+  const double opened = world.time().timeAsDouble();
+  auto* manager = world.find("PortalManager")->getComponent<PortalManager>();
+  auto* own = manager->getComponent<engine::AudioSource>();
+  engine::AudioSource* hum = manager->AS.get();
+  ASSERT_NE(hum, nullptr);
+  ASSERT_NE(own, hum);
+  EXPECT_TRUE(hum->loop());
+  EXPECT_TRUE(hum->isPlaying());
+  EXPECT_FALSE(own->isPlaying());
+
+  test_support::stepUntilTime(world, opened + 210.5);
+  EXPECT_TRUE(own->isPlaying());
+  EXPECT_EQ(own->clip(), manager->endClip.get());
+  EXPECT_FALSE(own->loop());
+  EXPECT_EQ(hum->clip()->name(), "Hum");
+  test_support::stepUntilTime(world, opened + 214);
+  EXPECT_FALSE(own->isPlaying());  // a 3-s clip, once
+  test_support::stepUntilTime(world, opened + 230);
+  EXPECT_FALSE(own->isPlaying());
+  EXPECT_EQ(own->clip(), manager->endClip.get());
+}
+
+// A user at the keyboard and mouse, as in a window: a timeline of input events played into the
+// engine's input feed, headless.
+class KeyboardVisit : public ::testing::Test {
+ protected:
+  struct Event {
+    double t;  // game time, seconds
+    std::function<void(engine::InputFeed&)> act;
+  };
+
+  KeyboardVisit() {
+    registerBuildList(world.scenes());
+    world.loadSceneNow(world.scenes().indexOf("portal"));
+    world.service<xr::SimulatedHeadset>().useKeyboardMouse();
+    world.service<engine::Input>().feed().setScreenSize(1024, 512);
+  }
+
+  // Plays the events in their order until the portal opens or `seconds` have passed; the game
+  // time of the opening, or a negative number.
+  double playUntilOpen(std::vector<Event> events, double seconds) {
+    auto& feed = world.service<engine::Input>().feed();
+    const auto& visit = PortalManager::statics(world);
+    std::size_t next = 0;
+    test_support::stepUntil(
+        world,
+        [&] {
+          while (next < events.size() && world.time().timeAsDouble() + 1e-9 >= events[next].t) {
+            events[next++].act(feed);
+          }
+          return visit.portal_opened;
+        },
+        static_cast<int>(seconds * 72));
+    return visit.portal_opened ? world.time().timeAsDouble() : -1;
+  }
+
+  static std::function<void(engine::InputFeed&)> hold(engine::Key key, bool down = true) {
+    return [key, down](engine::InputFeed& f) { f.setKey(key, down); };
+  }
+
+  engine::World world{test_support::testPlatform()};
+};
+
+TEST_F(KeyboardVisit, LookingUpAndPinchingWithBothHandsOpensThePortal) {
+  const double opened = playUntilOpen({{0.5,
+                                        [](engine::InputFeed& f) {
+                                          f.addMouseDelta({0, 300});
+                                        }},  // look up
+                                       {1.0, hold(engine::Key::Q)},
+                                       {1.0, hold(engine::Key::E)},
+                                       {1.5, hold(engine::Key::Alpha1)},
+                                       {1.5, hold(engine::Key::Alpha2)}},
+                                      20);
+  ASSERT_GT(opened, 0) << "energy volume " << PortalManager::statics(world)._volume;
+  // Two beams on the ceiling from the first pinching frames: about 500 frames.
+  EXPECT_NEAR(opened, 1.5 + 500 * kOneFrame, 6 * kOneFrame);
+}
+
+TEST_F(KeyboardVisit, OneHandAimedWithTheFreeCursorOpensThePortalToo) {
+  const double opened =
+      playUntilOpen({{0.5,
+                      [](engine::InputFeed& f) {
+                        f.addMouseDelta({0, 150});
+                      }},  // 30 degrees up
+                     {0.7, hold(engine::Key::Escape)},
+                     {0.8, hold(engine::Key::Escape, false)},
+                     // The cursor near the top of the right eye: up at the ceiling.
+                     {0.9,
+                      [](engine::InputFeed& f) {
+                        f.setMousePosition({768, 500});
+                      }},
+                     {1.0, hold(engine::Key::E)},
+                     {1.5, hold(engine::Key::Alpha2)}},
+                    25);
+  ASSERT_GT(opened, 0) << "energy volume " << PortalManager::statics(world)._volume;
+  EXPECT_NEAR(opened, 1.5 + 1000 * kOneFrame, 6 * kOneFrame);
+}
+
+TEST_F(KeyboardVisit, LookingAheadThePinchingHandMissesTheCeiling) {
+  const double opened =
+      playUntilOpen({{1.0, hold(engine::Key::E)}, {1.5, hold(engine::Key::Alpha2)}}, 10);
+  EXPECT_LT(opened, 0);
+  EXPECT_EQ(PortalManager::statics(world)._volume, 0.0f);
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include "engine/input/input.h"
 #include "engine/math/mathf.h"
+#include "engine/physics/physics.h"
+#include "engine/render/camera.h"
 #include "xr/runtime.h"
+#include "xr/sim/keyboard_mouse_help.h"
 
 namespace xr {
 
@@ -105,6 +108,44 @@ void SimulatedHeadset::useKeyboardMouse() {
   input_.setCursorVisible(false);
 }
 
+engine::Vector3 SimulatedHeadset::aimDirection(const Quaternion& head) const {
+  const engine::InputFeed& feed = input_.feed();
+  if (input_.cursorLockState() == engine::CursorLockMode::Locked || feed.screenWidth() <= 0 ||
+      feed.screenHeight() <= 0) {
+    return head * Vector3::forward();
+  }
+  // The eye under the cursor, 0..1 across it from its bottom left.
+  const float half = 0.5f * static_cast<float>(feed.screenWidth());
+  const engine::Vector3 mouse = input_.mousePosition();
+  const float x = mouse.x < half ? mouse.x : mouse.x - half;
+  const float u = engine::mathf::clamp01(x / half);
+  const float v = engine::mathf::clamp01(mouse.y / static_cast<float>(feed.screenHeight()));
+  const engine::Camera* camera = engine::Camera::main(world_);
+  const float fov = camera ? camera->fieldOfView() : 60.0f;
+  const float aspect = camera ? camera->aspect() : 1.0f;
+  const float t = std::tan(0.5f * fov * engine::mathf::kDeg2Rad);
+  const Vector3 local{(2.0f * u - 1.0f) * t * aspect, (2.0f * v - 1.0f) * t, 1.0f};
+  return (head * local).normalized();
+}
+
+Vector3 SimulatedHeadset::aimPoint(const Vector3& from, const Vector3& direction) const {
+  float distance = kAimDistance;
+  // The scene is in world space: through the recentred tracking space and the rig's.
+  const engine::Camera* camera = engine::Camera::main(world_);
+  const engine::Transform* rig = camera ? camera->transform().parent() : nullptr;
+  auto* physics = world_.findService<engine::Physics>();
+  if (rig != nullptr && physics != nullptr) {
+    const Quaternion undoYaw = yawRotation(-originYaw_);
+    const engine::Matrix4x4& toWorld = rig->localToWorldMatrix();
+    const Vector3 origin = toWorld.multiplyPoint3x4(undoYaw * (from - originPosition_));
+    const Vector3 along = toWorld.multiplyVector(undoYaw * direction).normalized();
+    engine::RaycastHit hit;
+    const engine::LayerMask mask = ~engine::layerBit(engine::Layers::kIgnoreRaycast);
+    if (physics->raycast(origin, along, hit, kAimDistance, mask)) distance = hit.distance;
+  }
+  return from + direction * distance;
+}
+
 double SimulatedHeadset::timelineTime() const {
   return world_.time().timeAsDouble() - timelineStart_;
 }
@@ -160,6 +201,9 @@ void SimulatedHeadset::sampleInput() {
 }
 
 TrackingSample SimulatedHeadset::keyboardMouseUser() {
+  // The help stays on screen, across scene loads too.
+  if (!help_)
+    help_ = world_.createObject("Keyboard and mouse help").addComponent<KeyboardMouseHelp>();
   if (input_.getKeyDown(Key::Escape)) {
     input_.setCursorLockState(engine::CursorLockMode::None);
     input_.setCursorVisible(true);
@@ -181,21 +225,30 @@ TrackingSample SimulatedHeadset::keyboardMouseUser() {
   TrackingSample s;
   s.head = {walkPosition_, Quaternion::euler(pitch_, yaw_, 0.0f)};
   const TrackingSample rest = standingUser();
+  const bool both = input_.getMouseButton(1);
+  const bool lifting = both || input_.getKey(Key::Q) || input_.getKey(Key::E);
+  // What the lifted hands point at: the same point for both.
+  const Vector3 target =
+      lifting ? aimPoint(walkPosition_, aimDirection(s.head.rotation)) : Vector3::zero();
   auto place = [&](HandSample& hand, const HandSample& restHand, bool lifted, bool pinch, bool grip,
                    float side) {
     // Lifted: a little in front of and above the head; otherwise relaxed at the side.
     const Vector3 offset =
         lifted ? Vector3{side * 0.15f, 0.3f, 0.25f} : restHand.pose.position - rest.head.position;
-    hand.pose = {
-        walkPosition_ + yaw * Vector3{offset.x, 0.0f, offset.z} + Vector3{0.0f, offset.y, 0.0f},
-        yaw};
+    const Vector3 at =
+        walkPosition_ + yaw * Vector3{offset.x, 0.0f, offset.z} + Vector3{0.0f, offset.y, 0.0f};
+    Quaternion facing = yaw;
+    if (lifted && (target - at).sqrMagnitude() > 1e-6f) {
+      facing = Quaternion::lookRotation(target - at, yaw * Vector3::up());
+    }
+    hand.pose = {at, facing};
     hand.tracked = true;
     hand.pinch = pinch;
     hand.grip = grip;
   };
-  place(s.left, rest.left, input_.getKey(Key::Q), input_.getKey(Key::Alpha1),
+  place(s.left, rest.left, both || input_.getKey(Key::Q), both || input_.getKey(Key::Alpha1),
         input_.getKey(Key::Alpha3), -1.0f);
-  place(s.right, rest.right, input_.getKey(Key::E), input_.getKey(Key::Alpha2),
+  place(s.right, rest.right, both || input_.getKey(Key::E), both || input_.getKey(Key::Alpha2),
         input_.getKey(Key::Alpha4), 1.0f);
   return s;
 }

@@ -2,7 +2,10 @@
 // two tracked hands, for machines without a device. The user it tracks is either a timeline
 // script or, in a window, the keyboard and mouse: W/A/S/D walk, the mouse looks while the cursor
 // is locked (a click locks it, Escape frees it), holding Q or E lifts the left or right hand above
-// the head, holding 1 or 2 pinches the left or right hand, holding 3 or 4 closes it in a grip.
+// the head, holding 1 or 2 pinches the left or right hand, holding 3 or 4 closes it in a grip,
+// holding the right mouse button lifts both and pinches both. A lifted hand points at what the
+// user looks at (the middle of the view) or, while the cursor is free, at what is under the cursor
+// in the eye it is over (the window shows the two eyes side by side). An on-screen help says so.
 // Time comes from the engine only.
 //
 // Each frame while running it feeds the head device (device, centre-eye and eye poses), the hand
@@ -75,8 +78,14 @@ class SimulatedHeadset final : public engine::System, public Loader {
   void setTimeline(Timeline timeline);
   // loadTimeline + setTimeline; on failure the current user stays and `error` says why.
   bool loadTimeline(const std::string& path, std::string& error);
-  // Starts at the standing user's pose and locks the cursor; a timeline's keys stop.
+  // Starts at the standing user's pose, locks the cursor and shows the on-screen help; a
+  // timeline's keys stop.
   void useKeyboardMouse();
+  // A line of the help on what to do in the scene; empty for none.
+  void setKeyboardHint(std::string hint) { hint_ = std::move(hint); }
+  const std::string& keyboardHint() const { return hint_; }
+  // How far a lifted hand aims when nothing is in the way, metres.
+  static constexpr float kAimDistance = 5.0f;
   Mode mode() const { return mode_; }
   const Timeline& timeline() const { return timeline_; }
   // Seconds since the timeline was set.
@@ -96,6 +105,11 @@ class SimulatedHeadset final : public engine::System, public Loader {
 
  private:
   TrackingSample keyboardMouseUser();
+  // The direction, in the user's raw space, of the ray from the head through the cursor (or the
+  // middle of the view while the cursor is locked).
+  engine::Vector3 aimDirection(const engine::Quaternion& head) const;
+  // Where a ray from the head in raw space meets the scene, or kAimDistance along it.
+  engine::Vector3 aimPoint(const engine::Vector3& from, const engine::Vector3& direction) const;
   TrackingSample toTrackingSpace(const TrackingSample& raw) const;
   void feed(const TrackingSample& sample);
   void feedHand(const engine::InputDevice& device, HandType type, const HandSample& hand);
@@ -114,6 +128,8 @@ class SimulatedHeadset final : public engine::System, public Loader {
   engine::Vector3 walkPosition_;
   float yaw_ = 0;
   float pitch_ = 0;
+  std::string hint_;
+  engine::Ref<engine::Component> help_;
 
   // Tracking origin set by recentring.
   engine::Vector3 originPosition_;

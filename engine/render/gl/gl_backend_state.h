@@ -99,6 +99,8 @@ struct Draw {
   const LightSet* lights = nullptr;
   // Blits: what "_MainTex" samples instead of the material's texture.
   GLuint mainTexture = 0;
+  // What "_MainTex" samples when neither the material nor a global sets it (else white).
+  GLuint defaultMainTexture = 0;
   int mainWidth = 0, mainHeight = 0;
   // Skin matrices of a skinned mesh; empty draws the mesh as it is.
   std::span<const Matrix4x4> bones;
@@ -122,7 +124,8 @@ struct GlRenderBackend::State {
   void drawMesh(const Renderer& renderer, Mesh& mesh, const Matrix4x4& model,
                 const Matrix4x4& worldToObject, const Pass& pass, LightSet& lights,
                 bool& lightsChosen, std::span<const Matrix4x4> bones = {});
-  void drawStream(const Renderer& renderer, GLenum mode, const Pass& pass);
+  void drawStream(const Renderer& renderer, GLenum mode, const Pass& pass,
+                  GLuint defaultMainTexture = 0);
   void issue(const Draw& draw, const Pass& pass);
 
   // --- Skinning (gl_skinning.cpp) ---
@@ -197,6 +200,8 @@ struct GlRenderBackend::State {
   std::uint64_t passSerial = 0;
   float time = 0.0f;
   GLuint white = 0, black = 0;
+  GLuint sprite = 0;                  // particles' soft round sprite
+  int fadeInId = -1, fadeOutId = -1;  // "_FadeIn", "_FadeOut"
   GLuint streamVao = 0, streamVbo = 0;
   std::vector<GlVertex> stream;
   std::vector<const Shader*> warned;

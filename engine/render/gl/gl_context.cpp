@@ -5,6 +5,7 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -204,6 +205,12 @@ std::unique_ptr<GlContext> GlContext::createHeadless(std::string& error) {
 std::unique_ptr<GlContext> GlContext::createWindow(const std::string& title, int width, int height,
                                                    std::string& error) {
   auto impl = std::make_unique<Impl>();
+  // Without a display SDL tries one window system after another, and some of them print to the
+  // console as they fail; go straight to drawing off-screen (the user's own SDL_VIDEODRIVER
+  // still wins over this hint).
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("SDL video: ") + SDL_GetError();
     return nullptr;
@@ -243,6 +250,13 @@ bool GlContext::makeCurrent() {
 }
 
 bool GlContext::hasWindow() const { return impl_->window != nullptr; }
+
+bool GlContext::windowOffscreen() const {
+  if (impl_->window == nullptr) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string_view name = driver ? driver : "";
+  return name == "offscreen" || name == "dummy";
+}
 
 int GlContext::windowWidth() const {
   if (impl_->window == nullptr) return 0;

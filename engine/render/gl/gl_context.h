@@ -23,6 +23,8 @@ class GlContext {
   // Cheap when already current.
   bool makeCurrent();
   bool hasWindow() const;
+  // Whether the window is drawn off-screen because there is no display to show it on.
+  bool windowOffscreen() const;
   // Drawable size of the window (0 headless).
   int windowWidth() const;
   int windowHeight() const;

@@ -63,9 +63,15 @@ void GlRenderBackend::State::drawRenderer(Renderer& renderer, const Pass& pass) 
       }
       return;
     }
+    ParticleFade fade;
+    if (const Material* m = renderer.sharedMaterial()) {
+      fade.in = m->getFloat(fadeInId);
+      fade.out = m->getFloat(fadeOutId);
+    }
     stream.clear();
-    appendParticleQuads(*particles, *system, pass.eye, pass.right, pass.up, stream);
-    drawStream(renderer, GL_TRIANGLES, pass);
+    appendParticleQuads(*particles, *system, pass.eye, pass.right, pass.up, fade, stream);
+    // Without a texture of their own particles are soft round sprites.
+    drawStream(renderer, GL_TRIANGLES, pass, sprite);
   } else if (auto* canvas = dynamic_cast<CanvasRenderer*>(&renderer)) {
     drawCanvas(*canvas, pass);
   }
@@ -107,7 +113,8 @@ void GlRenderBackend::State::drawMesh(const Renderer& renderer, Mesh& mesh, cons
   }
 }
 
-void GlRenderBackend::State::drawStream(const Renderer& renderer, GLenum mode, const Pass& pass) {
+void GlRenderBackend::State::drawStream(const Renderer& renderer, GLenum mode, const Pass& pass,
+                                        GLuint defaultMainTexture) {
   const Material* material = renderer.sharedMaterial();
   if (stream.empty() || material == nullptr || material->shader() == nullptr) return;
   GlProgram* program = programFor(*material->shader());
@@ -127,6 +134,7 @@ void GlRenderBackend::State::drawStream(const Renderer& renderer, GLenum mode, c
   // Built facing the camera in world space; strips alternate their winding.
   draw.noCull = true;
   draw.lights = &lights;
+  draw.defaultMainTexture = defaultMainTexture;
   issue(draw, pass);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/transform.h"
 #include "engine/render/line_renderer.h"
@@ -21,6 +22,15 @@ GlVertex vertex(Vector3 p, Vector3 n, float u, float v, Color c) {
 Vector3 perpendicular(Vector3 v) {
   const Vector3 other = std::abs(v.y) < 0.9f * v.magnitude() ? Vector3::up() : Vector3::right();
   return Vector3::cross(v, other).normalized();
+}
+
+float fadeOverLife(const Particle& p, ParticleFade fade) {
+  if (p.startLifetime <= 0.0f) return 1.0f;
+  const float age = mathf::clamp01(1.0f - p.remainingLifetime / p.startLifetime);
+  float f = 1.0f;
+  if (fade.in > 0.0f) f *= mathf::clamp01(age / fade.in);
+  if (fade.out > 0.0f) f *= mathf::clamp01((1.0f - age) / fade.out);
+  return f;
 }
 
 }  // namespace
@@ -65,7 +75,8 @@ void appendLineStrip(const LineRenderer& line, Vector3 eye, std::vector<GlVertex
 }
 
 void appendParticleQuads(const ParticleSystemRenderer& renderer, const ParticleSystem& system,
-                         Vector3 eye, Vector3 right, Vector3 up, std::vector<GlVertex>& out) {
+                         Vector3 eye, Vector3 right, Vector3 up, ParticleFade fade,
+                         std::vector<GlVertex>& out) {
   const bool local = system.simulationSpace() == ParticleSystemSimulationSpace::Local;
   const Matrix4x4& toWorld = system.transform().localToWorldMatrix();
   const ParticleSystemRenderMode mode = renderer.renderMode();
@@ -101,13 +112,39 @@ void appendParticleQuads(const ParticleSystemRenderer& renderer, const ParticleS
         break;
     }
     const Vector3 normal = toEye.sqrMagnitude() > 1e-12f ? toEye.normalized() : Vector3::back();
-    const Color color = particle.color;
+    Color color = particle.color;
+    color.a *= fadeOverLife(particle, fade);
     const GlVertex corners[4] = {vertex(c - ax - ay, normal, 0.0f, 0.0f, color),
                                  vertex(c + ax - ay, normal, 1.0f, 0.0f, color),
                                  vertex(c + ax + ay, normal, 1.0f, 1.0f, color),
                                  vertex(c - ax + ay, normal, 0.0f, 1.0f, color)};
     for (int index : {0, 1, 2, 0, 2, 3}) out.push_back(corners[index]);
   }
+}
+
+GLuint createGlParticleSprite() {
+  constexpr int kSize = 64;
+  std::vector<Color32> pixels(static_cast<std::size_t>(kSize * kSize));
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      // Texel centres, -1..1 across.
+      const float u = (static_cast<float>(x) + 0.5f) / kSize * 2.0f - 1.0f;
+      const float v = (static_cast<float>(y) + 0.5f) / kSize * 2.0f - 1.0f;
+      const float a = mathf::clamp01(1.0f - std::sqrt(u * u + v * v));
+      pixels[static_cast<std::size_t>(y * kSize + x)] = {
+          255, 255, 255, static_cast<std::uint8_t>(a * 255.0f + 0.5f)};
+    }
+  }
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               pixels.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return name;
 }
 
 }  // namespace engine

@@ -17,9 +17,21 @@ class ParticleSystemRenderer;
 // Appends nothing for fewer than two points.
 void appendLineStrip(const LineRenderer& line, Vector3 eye, std::vector<GlVertex>& out);
 
+// How particles fade over their life: in over the first `in` and out over the last `out` of it
+// (parts of the life, 0 for none). The fade multiplies the vertex colour's alpha.
+struct ParticleFade {
+  float in = 0.0f;
+  float out = 0.0f;
+};
+
 // Six vertices (two triangles) per particle, in world space. `right` and `up` are the camera's
 // axes; render modes other than the billboards fall back to a camera-facing quad.
 void appendParticleQuads(const ParticleSystemRenderer& renderer, const ParticleSystem& system,
-                         Vector3 eye, Vector3 right, Vector3 up, std::vector<GlVertex>& out);
+                         Vector3 eye, Vector3 right, Vector3 up, ParticleFade fade,
+                         std::vector<GlVertex>& out);
+
+// The soft round sprite particles show when their material sets no "_MainTex": white, its alpha
+// falling from 1 at the centre to 0 at the rim of the inscribed circle. Linear, clamped.
+GLuint createGlParticleSprite();
 
 }  // namespace engine

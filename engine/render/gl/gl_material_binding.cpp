@@ -106,8 +106,12 @@ void GlRenderBackend::State::setMaterialUniforms(const Draw& draw, const Pass& p
       case GlUniform::Reads::Value: {
         if (u.unit >= 0) {
           int w = 0, h = 0;
-          const GLuint name =
-              main ? draw.mainTexture : textureOf(textureValue(m, u.propertyId), &pass, w, h);
+          Texture* value = main ? nullptr : textureValue(m, u.propertyId);
+          GLuint name = main ? draw.mainTexture : textureOf(value, &pass, w, h);
+          if (value == nullptr && !main && draw.defaultMainTexture != 0 &&
+              u.propertyId == ShaderPropertyNames::kMainTex) {
+            name = draw.defaultMainTexture;
+          }
           glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.unit));
           glBindTexture(GL_TEXTURE_2D, name);
           break;

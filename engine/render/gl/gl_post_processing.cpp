@@ -1,6 +1,7 @@
 // Post-processing of cameras that switch it on: the camera pass goes to a high-range buffer, its
 // bright parts (above 1) are blurred over a chain of ever smaller buffers into a bloom, and the
-// sum is tone mapped (ACES curve) into the camera's viewport.
+// sum is tone mapped (ACES curve, or a clamp where the camera asks for it) into the camera's
+// viewport.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -43,16 +44,17 @@ vec3 box4(vec2 uv) {
 }
 )";
 
-// Only what is brighter than 1 blooms, with a soft knee below it.
+// Only what is brighter than the threshold (1 unless the camera says) blooms, with a soft knee
+// below it.
 constexpr std::string_view kPrefilter = R"(
-const float kThreshold = 1.0;
+uniform float mindful_Threshold;
 const float kKnee = 0.5;
 void main() {
   vec3 c = min(box4(v_uv), vec3(1000.0));
   float brightness = max(c.r, max(c.g, c.b));
-  float soft = clamp(brightness - kThreshold + kKnee, 0.0, 2.0 * kKnee);
+  float soft = clamp(brightness - mindful_Threshold + kKnee, 0.0, 2.0 * kKnee);
   soft = soft * soft / (4.0 * kKnee);
-  float keep = max(soft, brightness - kThreshold) / max(brightness, 1e-4);
+  float keep = max(soft, brightness - mindful_Threshold) / max(brightness, 1e-4);
   o_color = vec4(c * keep, 1.0);
 }
 )";
@@ -79,13 +81,16 @@ void main() {
 
 constexpr std::string_view kComposite = R"(
 uniform sampler2D mindful_Bloom;
+uniform int mindful_Aces;  // 0: clamp only
+uniform float mindful_BloomIntensity;
 vec3 aces(vec3 x) {
   return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
 }
 void main() {
   vec4 scene = texture(mindful_Source, v_uv);
-  vec3 bloom = texture(mindful_Bloom, v_uv).rgb;
-  o_color = vec4(aces(max(scene.rgb, vec3(0.0)) + bloom), scene.a);
+  vec3 bloom = texture(mindful_Bloom, v_uv).rgb * mindful_BloomIntensity;
+  vec3 c = max(scene.rgb, vec3(0.0)) + bloom;
+  o_color = vec4(mindful_Aces != 0 ? aces(c) : clamp(c, 0.0, 1.0), scene.a);
 }
 )";
 
@@ -229,6 +234,7 @@ void GlRenderBackend::State::renderPostProcessed(const CameraRenderData& data,
 
   glDisable(GL_BLEND);
   glUseProgram(prefilter->name());
+  glUniform1f(glGetUniformLocation(prefilter->name(), "mindful_Threshold"), data.bloomThreshold);
   bindSource(*prefilter, GL_TEXTURE0, *scene);
   drawFullScreen(level(0), whole(level(0)));
   glUseProgram(down->name());
@@ -245,6 +251,10 @@ void GlRenderBackend::State::renderPostProcessed(const CameraRenderData& data,
   }
   glDisable(GL_BLEND);
   glUseProgram(composite->name());
+  glUniform1i(glGetUniformLocation(composite->name(), "mindful_Aces"),
+              data.acesToneMapping ? 1 : 0);
+  glUniform1f(glGetUniformLocation(composite->name(), "mindful_BloomIntensity"),
+              data.bloomIntensity);
   bindSource(*composite, GL_TEXTURE0, *scene);
   bindSource(*composite, GL_TEXTURE1, level(0));
   drawFullScreen(target, rect);

@@ -11,6 +11,7 @@
 #include "engine/math/mathf.h"
 #include "engine/render/gl/gl_backend_state.h"
 #include "engine/render/gl/gl_device.h"
+#include "engine/render/gl/gl_geometry.h"
 #include "engine/render/gl/gl_gui.h"
 #include "engine/render/gl/gl_ui.h"
 #include "engine/render/material.h"
@@ -59,6 +60,9 @@ GlRenderBackend::State::State(World& w, std::shared_ptr<GlDevice> d, int ew, int
   };
   solid(white, {255, 255, 255, 255});
   solid(black, {0, 0, 0, 255});
+  sprite = createGlParticleSprite();
+  fadeInId = shaders.propertyToId("_FadeIn");
+  fadeOutId = shaders.propertyToId("_FadeOut");
 
   glGenVertexArrays(1, &streamVao);
   glGenBuffers(1, &streamVbo);
@@ -70,8 +74,8 @@ GlRenderBackend::State::State(World& w, std::shared_ptr<GlDevice> d, int ew, int
 
 GlRenderBackend::State::~State() {
   device->makeCurrent();
-  const GLuint textures[] = {white, black};
-  glDeleteTextures(2, textures);
+  const GLuint textures[] = {white, black, sprite};
+  glDeleteTextures(3, textures);
   glDeleteVertexArrays(1, &streamVao);
   glDeleteBuffers(1, &streamVbo);
 }

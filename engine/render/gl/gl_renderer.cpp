@@ -50,6 +50,7 @@ GlRenderBackend* GlRenderer::backend() const {
 }
 
 bool GlRenderer::hasWindow() const { return device_->context().hasWindow(); }
+bool GlRenderer::windowOffscreen() const { return device_->context().windowOffscreen(); }
 
 const std::string& GlRenderer::rendererName() const { return device_->context().renderer(); }
 

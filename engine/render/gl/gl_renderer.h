@@ -40,6 +40,8 @@ class GlRenderer {
   // Null once something else replaced the back end in the pipeline.
   GlRenderBackend* backend() const;
   bool hasWindow() const;
+  // A window drawn off-screen: there was no display to show it on.
+  bool windowOffscreen() const;
   // GL_RENDERER of the context, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".
   const std::string& rendererName() const;
 

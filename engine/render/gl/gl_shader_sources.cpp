@@ -169,14 +169,23 @@ void main() {
 }
 )";
 
+// The fade over a particle's life is in its vertex colour; the sprite's shape and the fade near
+// the eye are per fragment.
 constexpr std::string_view kMindfulParticles = R"(
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
 uniform vec4 _MainTex_ST;
 uniform float _Opacity;
+uniform float _Softness;
+uniform float _NearFade;
+uniform float _Intensity;
 void main() {
-  vec4 c = v_color * _Color * texture(_MainTex, v_uv * _MainTex_ST.xy + _MainTex_ST.zw);
-  o_color = vec4(c.rgb, c.a * _Opacity);
+  vec4 t = texture(_MainTex, v_uv * _MainTex_ST.xy + _MainTex_ST.zw);
+  float shape = _Softness > 0.0 ? smoothstep(0.0, _Softness, t.a) : t.a;
+  float eye = distance(v_worldPos, mindful_WorldSpaceCameraPos);
+  float near = _NearFade > 0.0 ? smoothstep(0.0, _NearFade, eye) : 1.0;
+  vec4 c = v_color * _Color;
+  o_color = vec4(c.rgb * t.rgb * _Intensity, c.a * shape * near * _Opacity);
 }
 )";
 
@@ -276,6 +285,7 @@ const std::vector<GlShaderSource>& glShaderSources() {
         surface("Mindful/Unlit", kMindfulUnlit),
         surface("Mindful/Lit", kMindfulLit),
         surface("Mindful/Particles", kMindfulParticles),
+        surface("Mindful/ParticlesAdditive", kMindfulParticles),
         surface("Mindful/Laser", kMindfulLaser),
         {"Mindful/Skybox", {kVertexSky, {}}, {kMindfulSkybox, {}, {}}, true, false},
         portal("Luminarch/Portals/PortalSurface", kPortalSurface),

@@ -95,6 +95,24 @@ TEST_F(MicTest, FileMicrophoneRecordsTheFileInStepWithGameTime) {
   EXPECT_EQ(read(*clip, 6222, 8000), Floats(file.begin() + 6222, file.end()));
 }
 
+TEST_F(MicTest, TheFileMicrophoneSaysWhenItsFileHasRunOut) {
+  EXPECT_EQ(mic.fileSeconds(), 0.0);
+  ASSERT_TRUE(mic.useFileMicrophone(writeVoice()));
+  EXPECT_DOUBLE_EQ(mic.fileSeconds(), 0.5);
+  test_support::stepFrames(world, 40);
+  EXPECT_FALSE(mic.fileRunOut());  // nothing records it yet
+  ASSERT_NE(mic.start("", true, 1, kRate), nullptr);
+  test_support::stepFrames(world, 35);  // 0.486 s
+  EXPECT_FALSE(mic.fileRunOut());
+  world.step(kFrame);  // 0.5 s
+  EXPECT_TRUE(mic.fileRunOut());
+  // Until another file is chosen.
+  mic.end("");
+  EXPECT_TRUE(mic.fileRunOut());
+  ASSERT_TRUE(mic.useFileMicrophone(writeVoice()));
+  EXPECT_FALSE(mic.fileRunOut());
+}
+
 TEST_F(MicTest, WithoutLoopRecordingEndsWhenTheClipIsFull) {
   ASSERT_TRUE(mic.useFileMicrophone(writeVoice()));
   AudioClip* clip = mic.start("", false, 1, kRate);

@@ -30,11 +30,15 @@ TEST(Shaders, BuiltInShadersDeclareTheirProperties) {
                                                                    {"_TexLeft", Kind::Texture},
                                                                    {"_TexRight", Kind::Texture},
                                                                    {"_ForceEye", Kind::Int}};
+  const std::vector<std::pair<const char*, Kind>> particles = {
+      {"_Color", Kind::Color},    {"_MainTex", Kind::Texture}, {"_Opacity", Kind::Float},
+      {"_Softness", Kind::Float}, {"_FadeIn", Kind::Float},    {"_FadeOut", Kind::Float},
+      {"_NearFade", Kind::Float}, {"_Intensity", Kind::Float}};
   const Case cases[] = {
       {"Mindful/Unlit", surface},
       {"Mindful/Lit", surface},
-      {"Mindful/Particles",
-       {{"_Color", Kind::Color}, {"_MainTex", Kind::Texture}, {"_Opacity", Kind::Float}}},
+      {"Mindful/Particles", particles},
+      {"Mindful/ParticlesAdditive", particles},
       {"Mindful/Laser",
        {{"_Color", Kind::Color}, {"_MainTex", Kind::Texture}, {"_Noise", Kind::Texture}}},
       {"Mindful/Skybox",

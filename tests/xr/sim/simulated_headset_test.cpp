@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/input/input.h"
 #include "engine/input/input_action.h"
 #include "engine/input/input_devices.h"
+#include "engine/render/gui_draw_list.h"
 #include "tests/xr/tracking_fixture.h"
+#include "xr/sim/keyboard_mouse_help.h"
 
 namespace xr::test {
 namespace {
@@ -181,6 +185,91 @@ TEST_F(TrackingTest, ATimelinesKeysAndMouseReachGameplayInTheirFrame) {
   sim.useKeyboardMouse();
   world.step(kStep);
   EXPECT_FALSE(keys.space);
+}
+
+// A lifted hand's pointing direction, in the tracking space the fixture's hands live in.
+Vector3 pointing(const engine::SceneObject& hand) {
+  return hand.transform().localRotation() * Vector3::forward();
+}
+
+TEST_F(TrackingTest, ALiftedHandPointsWhereTheHeadLooksOrAtTheFreeCursor) {
+  sim.useKeyboardMouse();
+  auto& input = world.service<engine::Input>();
+  auto& feed = input.feed();
+  feed.setScreenSize(1024, 512);  // both eyes side by side
+  feed.addMouseDelta({0, 200});   // 40 degrees up
+  feed.setKey(engine::Key::E, true);
+  world.step(kStep);
+  // Without a scene in the way, at the point kAimDistance along the look from the head.
+  const Vector3 headAt = head.transform().localPosition();
+  const Vector3 gaze = head.transform().localRotation() * Vector3::forward();
+  const Vector3 target = headAt + gaze * SimulatedHeadset::kAimDistance;
+  const Vector3 hand = rightObject.transform().localPosition();
+  EXPECT_GT(gaze.y, 0.6f);
+  EXPECT_TRUE(approximatelyEqual(pointing(rightObject), (target - hand).normalized(), 1e-3f));
+  // The hand at rest does not point.
+  EXPECT_NEAR(pointing(leftObject).y, 0.0f, 1e-4f);
+
+  // With the cursor free, at the top of the right eye's middle: higher than the look.
+  feed.setKey(engine::Key::Escape, true);
+  world.step(kStep);
+  feed.setKey(engine::Key::Escape, false);
+  feed.setMousePosition({768, 511});
+  world.step(kStep);
+  const Vector3 up = pointing(rightObject);
+  EXPECT_GT(up.y, gaze.y + 0.1f);
+  EXPECT_NEAR(up.x, 0.0f, 0.05f);
+  // At the left edge of the left eye: to the left of the look.
+  feed.setMousePosition({0, 256});
+  world.step(kStep);
+  EXPECT_LT(pointing(rightObject).x, -0.3f);
+}
+
+TEST_F(TrackingTest, TheRightMouseButtonLiftsAndPinchesBothHands) {
+  sim.useKeyboardMouse();
+  auto& feed = world.service<engine::Input>().feed();
+  feed.setMouseButton(1, true);
+  world.step(kStep);
+  const float headY = head.transform().localPosition().y;
+  EXPECT_GT(leftObject.transform().localPosition().y, headY);
+  EXPECT_GT(rightObject.transform().localPosition().y, headY);
+  EXPECT_TRUE(leftHand.getFingerIsPinching(HandFinger::Index));
+  EXPECT_TRUE(rightHand.getFingerIsPinching(HandFinger::Index));
+  feed.setMouseButton(1, false);
+  world.step(kStep);
+  EXPECT_LT(rightObject.transform().localPosition().y, headY);
+  EXPECT_FALSE(rightHand.getFingerIsPinching(HandFinger::Index));
+}
+
+TEST_F(TrackingTest, TheKeyboardUserIsToldHowOnScreen) {
+  sim.setKeyboardHint("Pinch at the ceiling");
+  sim.useKeyboardMouse();
+  world.step(kStep);
+  std::vector<KeyboardMouseHelp*> helps;
+  world.findObjectsOfType(helps);
+  ASSERT_EQ(helps.size(), 1u);
+  const std::vector<std::string> lines = helps[0]->lines();
+  const auto says = [&](const std::string& what) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(what) != std::string::npos; });
+  };
+  EXPECT_TRUE(says("Q / E"));
+  EXPECT_TRUE(says("points where you look"));
+  EXPECT_TRUE(says("pinch"));
+  EXPECT_EQ(lines.back(), "Pinch at the ceiling");
+  // Drawn into the frame's GUI list; F1 hides it.
+  auto& gui = world.service<engine::GuiDrawList>();
+  EXPECT_EQ(gui.frame(), world.time().frameCount());
+  EXPECT_FALSE(gui.commands().empty());
+  auto& feed = world.service<engine::Input>().feed();
+  feed.setKey(engine::Key::F1, true);
+  world.step(kStep);
+  EXPECT_FALSE(helps[0]->shown());
+  // One help, however long the user plays.
+  test_support::stepFrames(world, 3, kStep);
+  helps.clear();
+  world.findObjectsOfType(helps);
+  EXPECT_EQ(helps.size(), 1u);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The per-camera post-processing switch: bloom spreads what is brighter than white, and the
-// image is tone mapped.
+// image is tone mapped (or only clamped).
 #include "engine/render/camera_pipeline_settings.h"
 #include "tests/support/gl_context.h"
 
@@ -55,6 +55,44 @@ TEST_F(GlPostProcessingTest, ToneMappingChangesTheImageOnlyWhenSwitchedOn) {
   // Nothing here is bright enough to bloom.
   EXPECT_TRUE(pixelIs(frame(true), 32, 32, {aces(0.5f), aces(0.25f), 0.0f, 1.0f}, 4));
   EXPECT_TRUE(pixelIs(frame(false), 32, 32, {0.5f, 0.25f, 0.0f, 1.0f}));
+}
+
+TEST_F(GlPostProcessingTest, WithTheClampWhatIsNotBrighterThanWhiteStaysAsDrawn) {
+  settings->setToneMapping(ToneMapping::Clamp);
+  quad("Grey", {0, 0, 0}, colored("Unlit/Color", {0.5f, 0.25f, 0.0f, 1.0f}), 1.0f);
+  EXPECT_TRUE(pixelIs(frame(true), 32, 32, {0.5f, 0.25f, 0.0f, 1.0f}, 1));
+  // A spark still blooms around itself.
+  quad("Spark", {-0.9f, 0, 0}, colored("Unlit/Color", {20, 20, 20, 1}), 0.07f);
+  const Image plain = frame(false);
+  const Image processed = frame(true);
+  EXPECT_TRUE(pixelIs(processed, 7, 32, Color::white()));
+  EXPECT_TRUE(pixelIs(plain, 12, 32, Color::black()));
+  EXPECT_GT(processed.at(12, 32).r, 5);
+}
+
+TEST_F(GlPostProcessingTest, BloomFollowsTheCamerasThresholdAndIntensity) {
+  settings->setToneMapping(ToneMapping::Clamp);
+  quad("Spark", {0, 0, 0}, colored("Unlit/Color", {20, 20, 20, 1}), 0.07f);
+  struct Case {
+    float threshold, intensity;
+    bool blooms;
+  };
+  const Case cases[] = {{1, 1, true}, {30, 1, false}, {1, 0, false}, {3, 1, true}};
+  int previous = 256;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "threshold " << c.threshold << ", intensity " << c.intensity);
+    settings->setBloomThreshold(c.threshold);
+    settings->setBloomIntensity(c.intensity);
+    const int around = frame(true).at(36, 32).r;
+    if (c.blooms) {
+      EXPECT_GT(around, 10);
+      EXPECT_LT(around, previous);  // a higher threshold keeps less of it
+      previous = around;
+    } else {
+      EXPECT_LE(around, 1);
+    }
+  }
 }
 
 TEST_F(GlPostProcessingTest, ACameraThatClearsOnlyDepthKeepsWhatIsBelowIt) {

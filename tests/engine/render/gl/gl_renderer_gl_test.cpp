@@ -1,6 +1,12 @@
 #include <SDL.h>
 
+#include <optional>
+#include <string>
+
 #include "tests/support/gl_context.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/stderr_capture.h"
+#include "tests/support/temp_folder.h"
 
 namespace engine::test {
 namespace {
@@ -31,6 +37,25 @@ TEST(GlWindowTest, AWindowedRendererDrawsItsScreenAtTheWindowSize) {
   EXPECT_EQ(screen.width, 96);
   EXPECT_EQ(screen.height, 48);
   EXPECT_TRUE(pixelIs(screen, 90, 40, Color::green()));
+}
+
+// Without a display the window is drawn off-screen and nothing reaches the console.
+TEST(GlWindowTest, WithoutADisplayTheWindowIsDrawnOffscreenQuietly) {
+  test_support::ScopedEnv display("DISPLAY", std::nullopt);
+  test_support::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+  test_support::TempFolder folder;
+  World world;
+  std::string error;
+  test_support::StderrCapture err((folder / "stderr.txt").string());
+  auto renderer = GlRenderer::createWindow(world, "render_gl_tests", 64, 32, error, 32, 32);
+  const std::string printed = err.text();
+  ASSERT_NE(renderer, nullptr) << "No window: " << error;
+  // Kept, as above, for the program's life.
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  ASSERT_EQ(SDL_GL_LoadLibrary(nullptr), 0) << SDL_GetError();
+  EXPECT_TRUE(renderer->hasWindow());
+  EXPECT_TRUE(renderer->windowOffscreen());
+  EXPECT_EQ(printed, "");
 }
 
 }  // namespace
