@@ -32,9 +32,11 @@ std::string sceneList() {
   std::string out;
   int index = 0;
   for (const scenes::SceneEntry& e : scenes::buildList()) {
-    char line[160];
-    std::snprintf(line, sizeof line, "  %d %-14s %s\n", index++, e.name, e.about);
-    out += line;
+    char head[32];
+    std::snprintf(head, sizeof head, "  %2d %-14s ", index++, e.name);
+    out += head;
+    out += e.about;
+    out += '\n';
   }
   return out;
 }

@@ -1,8 +1,8 @@
 #include "scenes/build_list.h"
 
 #include "engine/core/world.h"
-#include "scenes/breathing_scene.h"
 #include "scenes/avatar_scene.h"
+#include "scenes/breathing_scene.h"
 #include "scenes/chakra_scene.h"
 #include "scenes/demo_scene.h"
 #include "scenes/empty_scene.h"
@@ -12,11 +12,11 @@
 #include "scenes/portal_scene.h"
 #include "scenes/pump_scene.h"
 #include "scenes/run_report.h"
-#include "scenes/voice_samples_scene.h"
 #include "scenes/scene_load_watch.h"
+#include "scenes/showcase_scene.h"
 #include "scenes/sphere_scene.h"
 #include "scenes/tunnel_scene.h"
-#include "scenes/showcase_scene.h"
+#include "scenes/voice_samples_scene.h"
 
 namespace scenes {
 
@@ -46,13 +46,9 @@ const std::vector<SceneEntry>& buildList() {
        buildFlightScene},
       {"tunnel", "the tunnel of light: fly by the arms to the meadow, where a figure appears",
        buildTunnelScene},
-      {"avatar",
-       "two avatars copy the user: a head-driven walker, an IK body that steps its feet and poses "
-       "its hands",
+      {"avatar", "two avatars copy the user: a head-driven walker, an IK body stepping its feet",
        buildAvatarScene},
-      {"showcase",
-       "panels, motion utilities and effects: fading panel, rotators, rain, ink edges, "
-       "watercolour floor, sky on Q/E, rocks",
+      {"showcase", "panels, motion utilities and effects: rain, ink edges, sky on Q/E, rocks",
        buildShowcaseScene},
   };
   return entries;
