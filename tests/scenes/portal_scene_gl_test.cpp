@@ -83,9 +83,6 @@ struct Pixel {
 class PortalSceneGl : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // Mesa's shader cache writes on a thread of its own, which may still be winding down when a
-    // short run exits, just as LeakSanitizer inspects the threads; the cache is of no use here.
-    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     world_ = new engine::World(test_support::testPlatform());
     std::string error;
     renderer_ = engine::GlRenderer::createHeadless(*world_, error, kEye, kEye).release();
