@@ -12,6 +12,8 @@ packages=(
   libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libpng-dev
   # speech: the offline recognizer, its English model, a voice for test audio
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us flite
+  # speech: the front end ahead of the decoder, and sox for the noisy test audio
+  libspeexdsp-dev sox
 )
 
 missing=()

@@ -1,5 +1,8 @@
 #include "native/speech_recognizer/recognizer.h"
 
+#include "native/speech_recognizer/model_phones.h"
+#include "native/speech_recognizer/model_probe.h"
+
 #include <pocketsphinx.h>
 #include <sphinxbase/ckd_alloc.h>
 #include <sphinxbase/cmd_ln.h>
@@ -15,11 +18,30 @@
 namespace native {
 namespace {
 
-// Audio is decoded in slices of 20 ms with a speech/silence check after each, so an utterance
-// ends within 20 ms of the detector's decision whatever the size of the application's buffers.
-constexpr size_t kSliceSamples = 320;
+constexpr size_t kFrameSamples = FrontEnd::kFrameSamples;
 constexpr size_t kMaxPendingResults = 64;
 constexpr int kMaxAlternatePronunciations = 32;
+// Endpointing, in 10 ms frames: voice in this many frames in a row starts an utterance, which
+// is decoded from this many frames before; this much quiet ends it.
+constexpr int kOnsetFrames = 3;
+constexpr size_t kLeadInFrames = 25;
+constexpr int kHangoverFrames = 50;
+// A phrase whose closing pause has lasted this long will not change any more; the best path is
+// looked at every few frames.
+constexpr int kSettleFrames = 25;
+constexpr int kCheckFrames = 5;
+// A long utterance is cut at its next handed-out phrase; without one it ends at the limit.
+constexpr int kLongUtteranceFrames = 1000;
+constexpr int kMaxUtteranceFrames = 3000;
+constexpr size_t kHistoryFrames = 64;
+
+// Weighed on synthesized speech: a cheaper phone loop loses listed words (slow speech first), a
+// dearer one lets more unlisted words through as the nearest listed one.
+constexpr PhraseLoopCosts kLoopCosts{1e-2, 1e-2, 1e-3};
+
+// Dictionary words of the phrase loop; the prefix keeps them apart from the application's.
+constexpr std::string_view kPauseWord = "__pause";
+constexpr std::string_view kPhoneWordPrefix = "__phone_";
 
 struct ConfigDeleter {
   void operator()(cmd_ln_t* config) const { cmd_ln_free_r(config); }
@@ -122,13 +144,34 @@ int16_t makeSample(uint8_t low, uint8_t high) {
   return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
 }
 
+// "word(2)" is an alternate pronunciation of "word".
+std::string baseWord(std::string_view word) {
+  const size_t open = word.rfind('(');
+  if (open == std::string_view::npos || open == 0 || word.back() != ')') return std::string(word);
+  return std::string(word.substr(0, open));
+}
+
+struct SegmentDeleter {
+  void operator()(ps_seg_t* segment) const { ps_seg_free(segment); }
+};
+
 }  // namespace
 
 void Recognizer::DecoderDeleter::operator()(ps_decoder_s* decoder) const {
   ps_free(decoder);
 }
 
-Recognizer::Recognizer(DecoderLog& decoderLog) : decoderLog_(decoderLog) {}
+void Recognizer::FrameHistory::push(const int16_t* frame) {
+  const size_t slot = static_cast<size_t>(count_ % capacity_);
+  std::copy(frame, frame + kFrameSamples, samples_.begin() + static_cast<std::ptrdiff_t>(slot * kFrameSamples));
+  ++count_;
+}
+
+const int16_t* Recognizer::FrameHistory::frame(uint64_t index) const {
+  return samples_.data() + static_cast<size_t>(index % capacity_) * kFrameSamples;
+}
+
+Recognizer::Recognizer(DecoderLog& decoderLog) : decoderLog_(decoderLog), history_(kHistoryFrames) {}
 
 Recognizer::~Recognizer() {
   reset();
@@ -138,6 +181,8 @@ void Recognizer::reset() {
   suspendUtterance();
   decoder_.reset();
   grammars_.clear();
+  grammarWords_.clear();
+  loopWords_ = {};
   keyword_.clear();
   activeSearch_.clear();
   explicitSearch_ = false;
@@ -170,13 +215,8 @@ void Recognizer::setVadThreshold(double threshold) {
     return;
   }
   vadThreshold_ = threshold;
-  if (!decoder_) {
-    log_.write("voice activity threshold ", threshold);
-    return;
-  }
-  // The front end reads it only while the decoder is built.
-  cmd_ln_set_float_r(ps_get_config(decoder_.get()), "-vad_threshold", threshold);
-  log_.write("voice activity threshold ", threshold, " applies from the next set-up");
+  frontEnd_.setVadThreshold(threshold);
+  log_.write("voice activity threshold ", threshold);
 }
 
 void Recognizer::setBaseGrammar(std::string_view name) {
@@ -200,14 +240,47 @@ bool Recognizer::setup(std::string_view acousticModelDir) {
     return false;
   }
   if (keywordThreshold_) cmd_ln_set_float_r(config.get(), "-kws_threshold", *keywordThreshold_);
-  if (vadThreshold_) cmd_ln_set_float_r(config.get(), "-vad_threshold", *vadThreshold_);
+  // The front end finds the voice; the decoder sees only utterances and decodes all of them.
+  cmd_ln_set_boolean_r(config.get(), "-remove_silence", FALSE);
   // Without -dict the dictionary holds only the model's fillers; words come one by one.
+  cmd_ln_t* settings = config.get();
+  const bool loads = modelLoadsInChild(dir, [settings] {
+    ps_decoder_t* trial = ps_init(settings);
+    const bool ok = trial != nullptr;
+    ps_free(trial);
+    return ok;
+  });
+  if (!loads) {
+    log_.write("the acoustic model in '", dirText, "' is damaged");
+    return false;
+  }
   decoder_.reset(ps_init(config.get()));
   if (!decoder_) {
     log_.write("acoustic model in '", dirText, "' could not be loaded");
     return false;
   }
+  if (!addLoopWords(dirText)) {
+    decoder_.reset();
+    return false;
+  }
   log_.write("acoustic model loaded from '", dirText, "'");
+  return true;
+}
+
+bool Recognizer::addLoopWords(const std::string& dir) {
+  ps_decoder_t* decoder = decoder_.get();
+  const std::string pause(kPauseWord);
+  if (ps_add_word(decoder, pause.c_str(), "SIL", FALSE) < 0) {
+    log_.write("the acoustic model in '", dir, "' has no silence phone");
+    return false;
+  }
+  loopWords_.pause = pause;
+  const std::vector<std::string> phones = modelPhones(std::filesystem::path(dir) / "mdef");
+  if (phones.empty()) log_.write("no phones found in the model definition: speech outside the grammars is not refused");
+  for (const std::string& phone : phones) {
+    const std::string word = std::string(kPhoneWordPrefix) + phone;
+    if (ps_add_word(decoder, word.c_str(), phone.c_str(), FALSE) >= 0) loopWords_.phones.push_back(word);
+  }
   return true;
 }
 
@@ -236,7 +309,6 @@ bool Recognizer::addWord(std::string_view word, std::string_view phones) {
   }
   suspendUtterance();
   const bool added = ps_add_word(decoder_.get(), entry.c_str(), pronunciation.c_str(), TRUE) >= 0;
-  resumeUtterance();
   if (added) {
     log_.write("word '", entry, "' [", pronunciation, "]");
   } else {
@@ -279,17 +351,36 @@ bool Recognizer::addGrammar(std::string_view name, std::string_view jsgf) {
     log_.write("grammar '", searchName, "' refers to unknown rules or grammars");
     return false;
   }
+  // The decoder would take the pause and phone words for the grammar's own.
+  std::set<std::string> words;
+  for (int32 wid = 0; wid < fsg_model_n_word(fsg.get()); ++wid) {
+    const std::string word = fsg_model_word_str(fsg.get(), wid);
+    if (word == kPauseWord || word.rfind(kPhoneWordPrefix, 0) == 0) {
+      log_.write("grammar '", searchName, "' uses the reserved word '", word, "'");
+      return false;
+    }
+    words.insert(baseWord(word));
+  }
+  std::unique_ptr<fsg_model_t, FsgDeleter> loop(buildPhraseLoop(fsg.get(), loopWords_, kLoopCosts));
+  if (!loop) {
+    log_.write("grammar '", searchName, "' could not be looped");
+    return false;
+  }
   suspendUtterance();
-  if (ps_set_fsg(decoder, searchName.c_str(), fsg.get()) < 0) {
-    resumeUtterance();
+  if (ps_set_fsg(decoder, searchName.c_str(), loop.get()) < 0) {
     log_.write("grammar '", searchName, "' uses words missing from the dictionary");
     return false;
   }
-  if (!knownGrammar(searchName)) grammars_.push_back(searchName);
+  const auto known = std::find(grammars_.begin(), grammars_.end(), searchName);
+  if (known == grammars_.end()) {
+    grammars_.push_back(searchName);
+    grammarWords_.push_back(std::move(words));
+  } else {
+    grammarWords_[static_cast<size_t>(known - grammars_.begin())] = std::move(words);
+  }
   // Replacing the active search leaves the decoder pointing at the freed one.
   if (activeSearch_ == searchName) reselectActive();
   applyDefaultSearch();
-  resumeUtterance();
   log_.write("grammar '", searchName, "' added");
   return true;
 }
@@ -324,7 +415,6 @@ bool Recognizer::installKeyword(const std::string& phrase) {
   } else {
     log_.write("refused keyword '", phrase, "'");
   }
-  resumeUtterance();
   return installed;
 }
 
@@ -338,10 +428,9 @@ bool Recognizer::startListening() {
   listening_ = true;
   carryByte_.reset();
   pendingSamples_ = 0;
-  if (!resumeUtterance()) {
-    listening_ = false;
-    return false;
-  }
+  frontEnd_.reset();
+  history_.clear();
+  voicedRun_ = 0;
   log_.write("listening with '", activeSearch_, "'");
   return true;
 }
@@ -349,7 +438,6 @@ bool Recognizer::startListening() {
 bool Recognizer::feed(const uint8_t* bytes, int32_t byteCount) {
   if (!decoder_ || !listening_ || byteCount < 0 || (byteCount > 0 && !bytes)) return false;
   if (byteCount == 0) return true;
-  if (!inUtterance_ && !resumeUtterance()) return false;
 
   const auto count = static_cast<size_t>(byteCount);
   const size_t total = pendingSamples_ + (count + (carryByte_ ? 1 : 0)) / 2;
@@ -364,52 +452,156 @@ bool Recognizer::feed(const uint8_t* bytes, int32_t byteCount) {
   for (; in + 1 < count; in += 2) samples_[out++] = makeSample(bytes[in], bytes[in + 1]);
   if (in < count) carryByte_ = bytes[in];
 
-  // Whole slices only, so results do not depend on how the application cuts its buffers.
-  const size_t whole = total - total % kSliceSamples;
-  const bool ok = processSamples(samples_.data(), whole);
+  // Whole frames only, so results do not depend on how the application cuts its buffers.
+  const size_t whole = total - total % kFrameSamples;
+  bool ok = true;
+  for (size_t offset = 0; ok && offset < whole; offset += kFrameSamples) ok = processFrame(samples_.data() + offset);
   std::copy(samples_.begin() + static_cast<std::ptrdiff_t>(whole),
             samples_.begin() + static_cast<std::ptrdiff_t>(total), samples_.begin());
   pendingSamples_ = total - whole;
   return ok;
 }
 
-bool Recognizer::processSamples(const int16_t* samples, size_t count) {
-  ps_decoder_t* decoder = decoder_.get();
-  for (size_t offset = 0; offset < count; offset += kSliceSamples) {
-    const size_t length = std::min(kSliceSamples, count - offset);
-    if (ps_process_raw(decoder, samples + offset, length, FALSE, FALSE) < 0) {
-      log_.write("decoding failed");
-      return false;
+bool Recognizer::processFrame(int16_t* frame) {
+  const bool voiced = frontEnd_.process(frame);
+  history_.push(frame);
+  if (!inUtterance_) {
+    voicedRun_ = voiced ? voicedRun_ + 1 : 0;
+    if (voicedRun_ < kOnsetFrames) return true;
+    log_.write("speech started");
+    return startUtterance(std::min<size_t>(kLeadInFrames, history_.count()));
+  }
+  if (!decodeFrame(frame)) return false;
+  quietRun_ = voiced ? 0 : quietRun_ + 1;
+  if (activeSearch_ == kKeywordSearch) {
+    // A spotted keyword is final at once; restarting keeps it from being reported again.
+    const char* hypothesis = ps_get_hyp(decoder_.get(), nullptr);
+    if (hypothesis && *hypothesis) {
+      pushResult(hypothesis);
+      suspendUtterance();
+      return startUtterance(0);
     }
-    const bool speech = ps_get_in_speech(decoder) != 0;
-    if (speech && !inSpeech_) log_.write("speech started");
-    if (activeSearch_ == kKeywordSearch) {
-      // A spotted keyword is final at once; restarting keeps it from being reported again.
-      const char* hypothesis = ps_get_hyp(decoder, nullptr);
-      if (hypothesis && *hypothesis) {
-        pushResult(hypothesis);
-        suspendUtterance();
-        if (!resumeUtterance()) return false;
-        inSpeech_ = speech;
-        continue;
-      }
-    }
-    if (inSpeech_ && !speech) {
-      log_.write("speech ended");
-      finishUtterance();
-      if (!resumeUtterance()) return false;
-    }
-    inSpeech_ = speech;
+    return true;
+  }
+  bool tookPhrase = false;
+  if (++sinceCheck_ >= kCheckFrames) {
+    sinceCheck_ = 0;
+    tookPhrase = takePhrases(false);
+  }
+  const int frames = ps_get_n_frames(decoder_.get());
+  if (quietRun_ >= kHangoverFrames) {
+    log_.write("speech ended");
+    finishUtterance();
+  } else if (frames >= kMaxUtteranceFrames) {
+    log_.write("utterance too long");
+    finishUtterance();
+  } else if (tookPhrase && frames >= kLongUtteranceFrames) {
+    return restartUtterance();
   }
   return true;
 }
 
+bool Recognizer::startUtterance(size_t replayFrames) {
+  if (ps_start_utt(decoder_.get()) < 0) {
+    log_.write("utterance could not start");
+    return false;
+  }
+  inUtterance_ = true;
+  quietRun_ = 0;
+  sinceCheck_ = 0;
+  takenUpTo_ = -1;
+  utteranceStart_ = history_.count() - replayFrames;
+  for (uint64_t index = utteranceStart_; index < history_.count(); ++index) {
+    if (!decodeFrame(history_.frame(index))) return false;
+  }
+  return true;
+}
+
+bool Recognizer::decodeFrame(const int16_t* frame) {
+  if (ps_process_raw(decoder_.get(), frame, kFrameSamples, FALSE, FALSE) < 0) {
+    log_.write("decoding failed");
+    return false;
+  }
+  return true;
+}
+
+bool Recognizer::restartUtterance() {
+  // The frames after the phrase just handed out go into the new utterance.
+  const uint64_t from = utteranceStart_ + static_cast<uint64_t>(takenUpTo_) + 1;
+  const uint64_t oldest = history_.count() > history_.capacity() ? history_.count() - history_.capacity() : 0;
+  const auto replay = static_cast<size_t>(history_.count() - std::min(history_.count(), std::max(from, oldest)));
+  log_.write("long utterance cut after its last phrase");
+  suspendUtterance();
+  return startUtterance(replay);
+}
+
+bool Recognizer::takePhrases(bool final) {
+  const auto grammar = std::find(grammars_.begin(), grammars_.end(), activeSearch_);
+  if (grammar == grammars_.end()) return false;
+  const std::set<std::string>& words = grammarWords_[static_cast<size_t>(grammar - grammars_.begin())];
+
+  // The decoder counts segment frames from the start of the stream; here they count from the
+  // start of the utterance, where the best path begins, and the path ends at the latest frame.
+  segments_.clear();
+  for (ps_seg_t* segment = ps_seg_iter(decoder_.get()); segment; segment = ps_seg_next(segment)) {
+    Segment entry;
+    entry.word = ps_seg_word(segment);
+    ps_seg_frames(segment, &entry.first, &entry.last);
+    segments_.push_back(entry);
+  }
+  if (segments_.empty()) return false;
+  const int base = segments_.front().first;
+  const int now = segments_.back().last - base;
+
+  struct Phrase {
+    std::string text;
+    int start = -1;
+    int end = -1;
+    bool outside = false;  // went through the phone loop
+    bool closed = false;   // its pause has begun
+  };
+  bool took = false;
+  // Every phrase that is done with gets handed out or dropped, in order.
+  auto settle = [&](const Phrase& phrase) {
+    if (phrase.start < 0 || (phrase.start + phrase.end) / 2 <= takenUpTo_) return true;
+    const bool settled = final || (phrase.closed && now - phrase.end >= kSettleFrames);
+    if (!settled) return false;
+    if (!phrase.outside && !phrase.text.empty()) pushResult(phrase.text);
+    if (phrase.outside) log_.write("speech outside the grammar dropped");
+    takenUpTo_ = phrase.end;
+    took = true;
+    return true;
+  };
+  Phrase phrase;
+  for (const Segment& segment : segments_) {
+    const std::string_view word = segment.word;
+    if (word == kPauseWord) {
+      phrase.closed = true;
+      if (!settle(phrase)) break;
+      phrase = Phrase{};
+      continue;
+    }
+    const bool phone = word.substr(0, kPhoneWordPrefix.size()) == kPhoneWordPrefix;
+    const std::string spelled = phone ? std::string() : baseWord(word);
+    if (!phone && !words.count(spelled)) continue;  // silence and noises
+    if (phrase.start < 0) phrase.start = segment.first - base;
+    phrase.end = segment.last - base;
+    if (phone) {
+      phrase.outside = true;
+    } else {
+      if (!phrase.text.empty()) phrase.text += ' ';
+      phrase.text += spelled;
+    }
+  }
+  if (final) settle(phrase);
+  return took;
+}
+
 void Recognizer::finishUtterance() {
-  ps_decoder_t* decoder = decoder_.get();
-  ps_end_utt(decoder);
+  ps_end_utt(decoder_.get());
+  takePhrases(true);
   inUtterance_ = false;
-  const char* hypothesis = ps_get_hyp(decoder, nullptr);
-  if (hypothesis && *hypothesis) pushResult(hypothesis);
+  voicedRun_ = 0;
 }
 
 void Recognizer::pushResult(std::string text) {
@@ -455,13 +647,12 @@ bool Recognizer::switchSearch(const std::string& name) {
   if (activeSearch_ == name) return true;
   suspendUtterance();
   if (ps_set_search(decoder_.get(), name.c_str()) < 0) {
-    resumeUtterance();
     log_.write("search '", name, "' could not be activated");
     return false;
   }
   activeSearch_ = name;
   log_.write("search '", name, "' active");
-  return resumeUtterance();
+  return true;
 }
 
 bool Recognizer::reselectActive() {
@@ -488,17 +679,7 @@ void Recognizer::suspendUtterance() {
     ps_end_utt(decoder_.get());
     inUtterance_ = false;
   }
-  inSpeech_ = false;
-}
-
-bool Recognizer::resumeUtterance() {
-  if (!listening_ || inUtterance_) return true;
-  if (ps_start_utt(decoder_.get()) < 0) {
-    log_.write("utterance could not start");
-    return false;
-  }
-  inUtterance_ = true;
-  return true;
+  voicedRun_ = 0;
 }
 
 bool Recognizer::knownGrammar(std::string_view name) const {

@@ -1,15 +1,19 @@
 // One offline recognizer: owns a pocketsphinx decoder built from an acoustic model folder, a
-// dictionary filled word by word, grammar and keyword searches, and the voice-activity driven
-// cutting of the incoming PCM stream into utterances whose results wait in a queue.
+// dictionary filled word by word, grammar and keyword searches, the front end that cleans the
+// incoming PCM and finds voice in it, and the cutting of the stream into utterances whose
+// phrases are handed out as soon as they have settled; results wait in a queue.
 #pragma once
 
 #include "native/speech_recognizer/decoder_log.h"
+#include "native/speech_recognizer/front_end.h"
+#include "native/speech_recognizer/phrase_loop.h"
 #include "native/speech_recognizer/recognizer_log.h"
 
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,18 +58,42 @@ class Recognizer {
   };
 
   void reset();
+  bool addLoopWords(const std::string& dir);
   bool switchSearch(const std::string& name);
   void applyDefaultSearch();
   bool reselectActive();
   bool installKeyword(const std::string& phrase);
-  // Ends a running utterance without a result; resumeUtterance starts one again if listening.
+  // Ends a running utterance without a result; the next voice starts a new one.
   void suspendUtterance();
-  bool resumeUtterance();
-  bool processSamples(const int16_t* samples, size_t count);
+  bool processFrame(int16_t* frame);
+  bool startUtterance(size_t replayFrames);
+  bool decodeFrame(const int16_t* frame);
+  // Hands out the phrases of the best path so far that have settled (all of them when final);
+  // true when it handed out or dropped one.
+  bool takePhrases(bool final);
   void finishUtterance();
+  // Ends the utterance at the last handed-out phrase and goes on from there in a new one.
+  bool restartUtterance();
   void pushResult(std::string text);
   bool knownGrammar(std::string_view name) const;
   bool decoderComplained(uint64_t errorsBefore) const { return decoderLog_.errorCount() != errorsBefore; }
+
+  // The last frames seen, cleaned: the lead-in of an utterance and the replay after a restart.
+  class FrameHistory {
+   public:
+    explicit FrameHistory(size_t capacity) : samples_(capacity * FrontEnd::kFrameSamples), capacity_(capacity) {}
+    void push(const int16_t* frame);
+    // Frame `index` (counted from the first one ever pushed); it must be one of the last `capacity`.
+    const int16_t* frame(uint64_t index) const;
+    uint64_t count() const { return count_; }
+    size_t capacity() const { return capacity_; }
+    void clear() { count_ = 0; }
+
+   private:
+    std::vector<int16_t> samples_;
+    size_t capacity_;
+    uint64_t count_ = 0;
+  };
 
   DecoderLog& decoderLog_;
   RecognizerLog log_;
@@ -80,12 +108,28 @@ class Recognizer {
   std::string activeSearch_;
   bool explicitSearch_ = false;  // the application picked a search; stop choosing for it
 
+  PhraseLoopWords loopWords_;
+  std::vector<std::set<std::string>> grammarWords_;  // per grammar, in the order of grammars_
+
   bool listening_ = false;
   bool inUtterance_ = false;
-  bool inSpeech_ = false;
+  FrontEnd frontEnd_;
+  FrameHistory history_;
+  int voicedRun_ = 0;         // voiced frames in a row, outside an utterance
+  int quietRun_ = 0;          // frames without voice in a row, inside one
+  uint64_t utteranceStart_ = 0;  // history index of the utterance's first frame
+  int sinceCheck_ = 0;        // frames decoded since the phrases were last looked at
+  int takenUpTo_ = -1;        // utterance frame where the last handed-out (or dropped) phrase ended
+
+  struct Segment {
+    const char* word;  // owned by the decoder's dictionary
+    int first;
+    int last;
+  };
+  std::vector<Segment> segments_;  // reused by takePhrases
 
   std::vector<int16_t> samples_;      // reused conversion buffer; starts with the undecoded rest
-  size_t pendingSamples_ = 0;         // samples short of a whole slice, kept for the next buffer
+  size_t pendingSamples_ = 0;         // samples short of a whole frame, kept for the next buffer
   std::optional<uint8_t> carryByte_;  // low byte of a sample split across two buffers
 
   std::deque<std::string> results_;
