@@ -242,6 +242,9 @@ bool Recognizer::setup(std::string_view acousticModelDir) {
   if (keywordThreshold_) cmd_ln_set_float_r(config.get(), "-kws_threshold", *keywordThreshold_);
   // The front end finds the voice; the decoder sees only utterances and decodes all of them.
   cmd_ln_set_boolean_r(config.get(), "-remove_silence", FALSE);
+  // Read, not mapped: a truncated file fails while it is read, instead of faulting when a
+  // missing page is touched in the middle of decoding.
+  cmd_ln_set_boolean_r(config.get(), "-mmap", FALSE);
   // Without -dict the dictionary holds only the model's fillers; words come one by one.
   cmd_ln_t* settings = config.get();
   const bool loads = modelLoadsInChild(dir, [settings] {
