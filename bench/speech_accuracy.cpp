@@ -60,9 +60,9 @@ const Condition kConditions[] = {
 };
 
 // Ordinary words that no chakra accepts and that sound like none of the accepted ones.
-const Strings kUnlisted = {"hello",  "light",  "water", "window", "table",  "music",  "yellow",
-                           "river",  "garden", "pencil", "morning", "chair", "orange", "summer",
-                           "paper",  "basket", "tiger", "flower", "kitchen", "simple"};
+const Strings kUnlisted = {"hello", "light",  "water",  "window",  "table",   "music",  "yellow",
+                           "river", "garden", "pencil", "morning", "chair",   "orange", "summer",
+                           "paper", "basket", "tiger",  "flower",  "kitchen", "simple"};
 
 constexpr double kNormalPeak = 0.5;  // of full scale, leaving room for the noise
 constexpr double kLeadSeconds = 1.5;
@@ -95,7 +95,8 @@ double activeLevel(const std::vector<std::int16_t>& samples) {
   std::vector<double> energies;
   for (std::size_t at = 0; at + kFrameSamples <= samples.size(); at += kFrameSamples) {
     double sum = 0;
-    for (std::size_t i = at; i < at + kFrameSamples; ++i) sum += static_cast<double>(samples[i]) * samples[i];
+    for (std::size_t i = at; i < at + kFrameSamples; ++i)
+      sum += static_cast<double>(samples[i]) * samples[i];
     energies.push_back(sum / kFrameSamples);
   }
   if (energies.empty()) return 0;
@@ -121,10 +122,11 @@ struct Audio {
   std::vector<std::int16_t> samples;
   std::vector<double> wordStarts;  // seconds into the audio
   std::vector<double> wordEnds;
-  double speechLevel = 0;        // RMS of the voiced stretches of the words
+  double speechLevel = 0;  // RMS of the voiced stretches of the words
 };
 
-std::optional<Audio> speak(const std::string& voiceName, const Condition& c, const Strings& words, double gap) {
+std::optional<Audio> speak(const std::string& voiceName, const Condition& c, const Strings& words,
+                           double gap) {
   voice::test::Synth synth({voiceName, c.stretch, kNormalPeak * c.level});
   Audio audio;
   std::vector<std::int16_t> voiced;
@@ -133,7 +135,8 @@ std::optional<Audio> speak(const std::string& voiceName, const Condition& c, con
     const auto n = static_cast<std::size_t>(seconds * kRate);
     for (std::size_t i = 0; i < n; ++i) {
       noise = noise * 1103515245u + 12345u;
-      audio.samples.push_back(static_cast<std::int16_t>(static_cast<int>((noise >> 16) % 21u) - 10));
+      audio.samples.push_back(
+          static_cast<std::int16_t>(static_cast<int>((noise >> 16) % 21u) - 10));
     }
   };
   silence(kLeadSeconds);
@@ -145,26 +148,35 @@ std::optional<Audio> speak(const std::string& voiceName, const Condition& c, con
     // with 20 ms more on either side.
     constexpr std::ptrdiff_t kStep = kRate / 100;
     std::vector<double> energies;
-    for (std::ptrdiff_t at = 0; at + kStep <= static_cast<std::ptrdiff_t>(spoken->size()); at += kStep) {
+    for (std::ptrdiff_t at = 0; at + kStep <= static_cast<std::ptrdiff_t>(spoken->size());
+         at += kStep) {
       double sum = 0;
-      for (std::ptrdiff_t i = at; i < at + kStep; ++i) sum += static_cast<double>((*spoken)[static_cast<size_t>(i)]) * (*spoken)[static_cast<size_t>(i)];
+      for (std::ptrdiff_t i = at; i < at + kStep; ++i)
+        sum += static_cast<double>((*spoken)[static_cast<size_t>(i)]) *
+               (*spoken)[static_cast<size_t>(i)];
       energies.push_back(sum);
     }
     if (energies.empty()) return std::nullopt;
     const double floor = *std::max_element(energies.begin(), energies.end()) * std::pow(10.0, -4.5);
-    const auto firstFrame = std::find_if(energies.begin(), energies.end(), [&](double e) { return e >= floor; });
-    const auto lastFrame = std::find_if(energies.rbegin(), energies.rend(), [&](double e) { return e >= floor; }).base();
+    const auto firstFrame =
+        std::find_if(energies.begin(), energies.end(), [&](double e) { return e >= floor; });
+    const auto lastFrame = std::find_if(energies.rbegin(), energies.rend(), [&](double e) {
+                             return e >= floor;
+                           }).base();
     const std::ptrdiff_t voiceStart = (firstFrame - energies.begin()) * kStep;
     const std::ptrdiff_t voiceEnd = (lastFrame - energies.begin()) * kStep;
     constexpr std::ptrdiff_t kMargin = kRate / 50;
     const std::ptrdiff_t before = std::min(kMargin, voiceStart);
-    const std::ptrdiff_t after = std::min(kMargin, static_cast<std::ptrdiff_t>(spoken->size()) - voiceEnd);
+    const std::ptrdiff_t after =
+        std::min(kMargin, static_cast<std::ptrdiff_t>(spoken->size()) - voiceEnd);
     const auto first = spoken->begin() + (voiceStart - before);
     const auto last = spoken->begin() + (voiceEnd + after);
-    audio.wordStarts.push_back(static_cast<double>(audio.samples.size() + static_cast<size_t>(before)) / kRate);
+    audio.wordStarts.push_back(
+        static_cast<double>(audio.samples.size() + static_cast<size_t>(before)) / kRate);
     audio.samples.insert(audio.samples.end(), first, last);
     voiced.insert(voiced.end(), first, last);
-    audio.wordEnds.push_back(static_cast<double>(audio.samples.size() - static_cast<size_t>(after)) / kRate);
+    audio.wordEnds.push_back(
+        static_cast<double>(audio.samples.size() - static_cast<size_t>(after)) / kRate);
     silence(gap);
   }
   silence(2.0);
@@ -179,15 +191,15 @@ bool addNoise(Audio& audio, const Condition& c, const std::filesystem::path& fol
   const std::filesystem::path mixed = folder / "mixed.wav";
   voice::test::writeWav(clean, audio.samples);
   const std::string seconds = std::to_string(static_cast<double>(audio.samples.size()) / kRate);
-  if (!speech_audio::runProgram({"sox", "-q", "-n", "-r", std::to_string(kRate), "-b", "16", "-c", "1",
-                                 noise.string(), "synth", seconds, c.noise, "vol", "0.5"})) {
+  if (!speech_audio::runProgram({"sox", "-q", "-n", "-r", std::to_string(kRate), "-b", "16", "-c",
+                                 "1", noise.string(), "synth", seconds, c.noise, "vol", "0.5"})) {
     return false;
   }
   const std::optional<speech_audio::PcmAudio> generated = speech_audio::readWav(noise);
   if (!generated || generated->samples.empty()) return false;
   const double gain = audio.speechLevel / rms(generated->samples) / std::pow(10.0, c.snrDb / 20);
-  if (!speech_audio::runProgram({"sox", "-q", "-m", "-v", "1", clean.string(), "-v", std::to_string(gain),
-                                 noise.string(), mixed.string()})) {
+  if (!speech_audio::runProgram({"sox", "-q", "-m", "-v", "1", clean.string(), "-v",
+                                 std::to_string(gain), noise.string(), mixed.string()})) {
     return false;
   }
   const std::optional<speech_audio::PcmAudio> result = speech_audio::readWav(mixed);
@@ -257,7 +269,8 @@ Row measure(const std::string& voiceName, const Condition& c, const std::filesys
   if (keepWords) {
     FILE* out = std::fopen((folder / "words.txt").c_str(), "w");
     for (size_t i = 0; i < words.size(); ++i) {
-      std::fprintf(out, "%.3f %.3f %s\n", audio->wordStarts[i], audio->wordEnds[i], words[i].c_str());
+      std::fprintf(out, "%.3f %.3f %s\n", audio->wordStarts[i], audio->wordEnds[i],
+                   words[i].c_str());
     }
     std::fclose(out);
   }
@@ -273,13 +286,15 @@ Row measure(const std::string& voiceName, const Condition& c, const std::filesys
     for (const Heard& h : heard) std::printf(" %s@%.2f", h.word.c_str(), h.atSeconds);
     std::printf("\n");
   }
-  if (c.kind != Kind::Unlisted) row.right = voice::test::matchedInOrder(foldedAll(words), foldedAll(heardWords));
+  if (c.kind != Kind::Unlisted)
+    row.right = voice::test::matchedInOrder(foldedAll(words), foldedAll(heardWords));
   if (c.kind == Kind::Chant) {
     row.audioSeconds = audio->wordEnds.back() - kLeadSeconds;
     // Each result against the end of the latest word before it.
     int counted = 0;
     for (const Heard& h : heard) {
-      const auto after = std::upper_bound(audio->wordEnds.begin(), audio->wordEnds.end(), h.atSeconds);
+      const auto after =
+          std::upper_bound(audio->wordEnds.begin(), audio->wordEnds.end(), h.atSeconds);
       if (after == audio->wordEnds.begin()) continue;
       const double latency = h.atSeconds - *(after - 1);
       row.meanLatency += latency;
@@ -317,30 +332,33 @@ int main(int argc, char** argv) {
   for (const std::string& voiceName : voices) {
     for (const Condition& c : kConditions) {
       if (!only.empty() && std::find(only.begin(), only.end(), c.name) == only.end()) continue;
-      const std::filesystem::path folder = keep ? *keep / (voiceName + "-" + c.name) : scratch.path();
+      const std::filesystem::path folder =
+          keep ? *keep / (voiceName + "-" + c.name) : scratch.path();
       std::filesystem::create_directories(folder);
       const Row row = measure(voiceName, c, folder);
       if (row.spoken == 0) {
-        std::printf("%-5s  %-13s  could not make the audio (flite or sox missing?)\n", voiceName.c_str(),
-                    c.name.c_str());
+        std::printf("%-5s  %-13s  could not make the audio (flite or sox missing?)\n",
+                    voiceName.c_str(), c.name.c_str());
         continue;
       }
       char right[32];
       if (c.kind == Kind::Unlisted) {
         std::snprintf(right, sizeof right, "-");
       } else {
-        std::snprintf(right, sizeof right, "%d/%d %3.0f %%", row.right, row.spoken, 100.0 * row.right / row.spoken);
+        std::snprintf(right, sizeof right, "%d/%d %3.0f %%", row.right, row.spoken,
+                      100.0 * row.right / row.spoken);
       }
       char notes[128] = "";
       if (c.kind == Kind::Listed) {
         std::snprintf(notes, sizeof notes, "%d results", row.results);
       } else if (c.kind == Kind::Unlisted) {
-        std::snprintf(notes, sizeof notes, "%d false results in %d unlisted words (%.2f per word)", row.results,
-                      row.spoken, static_cast<double>(row.results) / row.spoken);
+        std::snprintf(notes, sizeof notes, "%d false results in %d unlisted words (%.2f per word)",
+                      row.results, row.spoken, static_cast<double>(row.results) / row.spoken);
       } else {
-        std::snprintf(notes, sizeof notes, "%d results in %.1f s (%.1f per 2 s), latency mean %.2f s max %.2f s",
-                      row.results, row.audioSeconds, 2 * row.results / row.audioSeconds, row.meanLatency,
-                      row.maxLatency);
+        std::snprintf(notes, sizeof notes,
+                      "%d results in %.1f s (%.1f per 2 s), latency mean %.2f s max %.2f s",
+                      row.results, row.audioSeconds, 2 * row.results / row.audioSeconds,
+                      row.meanLatency, row.maxLatency);
       }
       std::printf("%-5s  %-13s  %-15s  %s\n", voiceName.c_str(), c.name.c_str(), right, notes);
       std::fflush(stdout);

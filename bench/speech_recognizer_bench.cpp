@@ -1,11 +1,9 @@
 // Speed of the speech recognizer on synthesized commands: real-time factor of decoding through
-// readMicBuffer (seconds of wall time per second of audio; the target is at most 0.05), and
+// readMicBuffer (seconds of wall time per second of audio; the target is at most 0.05), also
+// for a chant without pauses, where the whole stream is decoded; and
 // latency from the end of a word's voiced samples to its result, both as audio that had to be
 // fed after the word and as wall time spent decoding it. Before the benchmarks it prints the
 // recognition accuracy per synthetic voice.
-#include "native/speech_recognizer/speech_recognizer.h"
-#include "tests/native/speech_audio.h"
-
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +11,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "native/speech_recognizer/speech_recognizer.h"
+#include "tests/native/speech_audio.h"
 
 namespace {
 
@@ -26,15 +27,20 @@ struct Pronunciation {
 };
 
 constexpr Pronunciation kWords[] = {
-    {"lamb", "L AE M"}, {"plum", "P L AH M"}, {"long", "L AO NG"},     {"van", "V AE N"},
-    {"rom", "R AA M"},  {"drum", "D R AH M"}, {"run", "R AH N"},       {"yam", "Y AE M"},
-    {"yum", "Y AH M"},  {"bom", "B AA M"},    {"hum", "HH AH M"},      {"home", "HH OW M"},
-    {"bomb", "B AA M"}, {"on", "AA N"},       {"hello", "HH AH L OW"}, {"computer", "K AH M P Y UW T ER"},
+    {"lamb", "L AE M"},      {"plum", "P L AH M"},
+    {"long", "L AO NG"},     {"van", "V AE N"},
+    {"rom", "R AA M"},       {"drum", "D R AH M"},
+    {"run", "R AH N"},       {"yam", "Y AE M"},
+    {"yum", "Y AH M"},       {"bom", "B AA M"},
+    {"hum", "HH AH M"},      {"home", "HH OW M"},
+    {"bomb", "B AA M"},      {"on", "AA N"},
+    {"hello", "HH AH L OW"}, {"computer", "K AH M P Y UW T ER"},
 };
 constexpr int kCommandCount = 14;  // the first entries; the rest make up the keyword
 constexpr const char* kGrammar =
     "#JSGF V1.0;\ngrammar commands;\n"
-    "public <command> = lamb | plum | long | van | rom | drum | run | yam | yum | bom | hum | home | bomb | "
+    "public <command> = lamb | plum | long | van | rom | drum | run | yam | yum | bom | hum | home "
+    "| bomb | "
     "on;\n";
 constexpr const char* kKeyword = "hello computer";
 // One frame of a 72 Hz loop at 16 kHz.
@@ -51,7 +57,8 @@ void* makeRecognizer(bool keyword) {
     disposeSR(recognizer);
     return nullptr;
   }
-  for (const Pronunciation& entry : kWords) addWordIntoDictionary(recognizer, entry.word, entry.phones);
+  for (const Pronunciation& entry : kWords)
+    addWordIntoDictionary(recognizer, entry.word, entry.phones);
   addGrammarString(recognizer, "main", kGrammar);
   if (keyword) setKeyword(recognizer, kKeyword);
   startListeningMic(recognizer);
@@ -68,14 +75,15 @@ struct Utterances {
   AudioStream stream;
 };
 
-std::optional<Utterances> speakAll(SpeechSynth& synth, const std::vector<std::string>& texts) {
+std::optional<Utterances> speakAll(SpeechSynth& synth, const std::vector<std::string>& texts,
+                                   int gapMs = 1000) {
   Utterances out;
   out.stream.addSilence(600);
   for (const std::string& text : texts) {
     std::optional<std::vector<int16_t>> samples = synth.speak(text);
     if (!samples) return std::nullopt;
     out.stream.addWord(*samples);
-    out.stream.addSilence(1000);
+    out.stream.addSilence(gapMs);
     out.said.push_back(text);
   }
   return out;
@@ -132,8 +140,9 @@ void printAccuracy(const char* voice) {
       streamMisses += " " + all->said[i] + "->" + (byWord[i].empty() ? "-" : byWord[i]);
     }
   }
-  std::printf("accuracy %-6s fresh decoder %2d/%d (misses:%s), one stream %2d/%d (misses:%s)\n", voice, fresh,
-              kCommandCount, misses.c_str(), streamed, kCommandCount, streamMisses.c_str());
+  std::printf("accuracy %-6s fresh decoder %2d/%d (misses:%s), one stream %2d/%d (misses:%s)\n",
+              voice, fresh, kCommandCount, misses.c_str(), streamed, kCommandCount,
+              streamMisses.c_str());
 }
 
 void decodeStream(benchmark::State& state, const Utterances& audio, bool keyword) {
@@ -156,7 +165,8 @@ void decodeStream(benchmark::State& state, const Utterances& audio, bool keyword
   }
   disposeSR(recognizer);
   const double passes = static_cast<double>(state.iterations());
-  state.counters["rtf"] = std::chrono::duration<double>(decoding).count() / (audio.stream.seconds() * passes);
+  state.counters["rtf"] =
+      std::chrono::duration<double>(decoding).count() / (audio.stream.seconds() * passes);
   state.counters["audio_s"] = audio.stream.seconds();
   state.counters["results_per_pass"] = static_cast<double>(results) / passes;
 }
@@ -194,7 +204,8 @@ void wordLatency(benchmark::State& state, const Utterances& audio, bool keyword)
       if (getRecognitionResult(recognizer) && waiting) {
         const double heardAudioMs =
             static_cast<double>(fed - ends[next]) * 1000.0 / speech_audio::kSampleRate;
-        const double heardWallMs = std::chrono::duration<double, std::milli>(Clock::now() - endFedAt).count();
+        const double heardWallMs =
+            std::chrono::duration<double, std::milli>(Clock::now() - endFedAt).count();
         audioMs += heardAudioMs;
         wallMs += heardWallMs;
         maxAudioMs = std::max(maxAudioMs, heardAudioMs);
@@ -216,7 +227,8 @@ void wordLatency(benchmark::State& state, const Utterances& audio, bool keyword)
   state.counters["audio_ms_max"] = maxAudioMs;
   state.counters["wall_ms"] = wallMs / count;
   state.counters["wall_ms_max"] = maxWallMs;
-  state.counters["words_heard"] = static_cast<double>(measured) / static_cast<double>(state.iterations());
+  state.counters["words_heard"] =
+      static_cast<double>(measured) / static_cast<double>(state.iterations());
 }
 
 }  // namespace
@@ -229,8 +241,11 @@ int main(int argc, char** argv) {
 
   SpeechSynth synth("slt");
   const std::optional<Utterances> commands = speakAll(synth, commandWords());
-  const std::optional<Utterances> keywords = speakAll(synth, {kKeyword, "lamb", kKeyword, "home", kKeyword});
-  if (!commands || !keywords) {
+  const std::optional<Utterances> keywords =
+      speakAll(synth, {kKeyword, "lamb", kKeyword, "home", kKeyword});
+  // Voice without a pause long enough to end the utterance: everything is decoded.
+  const std::optional<Utterances> chant = speakAll(synth, std::vector<std::string>(20, "lamb"), 0);
+  if (!commands || !keywords || !chant) {
     std::fprintf(stderr, "flite could not synthesize the benchmark words\n");
     return 1;
   }
@@ -238,6 +253,9 @@ int main(int argc, char** argv) {
       ->UseRealTime()
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("decode/keyword", decodeStream, *keywords, true)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("decode/chant", decodeStream, *chant, false)
       ->UseRealTime()
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("latency/grammar", wordLatency, *commands, false)

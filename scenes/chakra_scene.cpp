@@ -39,8 +39,10 @@ voice::GrammarFileStruct chakraGrammar() {
   voice::GrammarFileStruct grammar{"chakra", {}};
   for (const std::vector<std::string>& words : lvl::approvedWords()) {
     for (const std::string& word : words) {
-      const bool homophone = std::find(std::begin(kHomophones), std::end(kHomophones), word) != std::end(kHomophones);
-      if (!homophone && std::find(grammar.commands.begin(), grammar.commands.end(), word) == grammar.commands.end()) {
+      const bool homophone =
+          std::find(std::begin(kHomophones), std::end(kHomophones), word) != std::end(kHomophones);
+      if (!homophone && std::find(grammar.commands.begin(), grammar.commands.end(), word) ==
+                            grammar.commands.end()) {
         grammar.commands.push_back(word);
       }
     }
@@ -97,9 +99,10 @@ void buildChakraScene(World& w) {
   voice.RecognitionResult.addListener([target = Ref<lvl>(level)](const std::string& word) {
     if (lvl* l = target.get()) l->Recognize(word);
   });
-  voice.RecognitionResult.addListener([target = Ref<ChakraReporter>(reporter)](const std::string& word) {
-    if (ChakraReporter* r = target.get()) r->heard(word);
-  });
+  voice.RecognitionResult.addListener(
+      [target = Ref<ChakraReporter>(reporter)](const std::string& word) {
+        if (ChakraReporter* r = target.get()) r->heard(word);
+      });
 }
 
 }  // namespace scenes

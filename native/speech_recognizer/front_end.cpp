@@ -92,13 +92,9 @@ FrontEnd::FrontEnd() : state_(std::make_unique<State>()) {}
 
 FrontEnd::~FrontEnd() = default;
 
-void FrontEnd::setVadThreshold(double threshold) {
-  threshold_ = threshold;
-}
+void FrontEnd::setVadThreshold(double threshold) { threshold_ = threshold; }
 
-void FrontEnd::reset() {
-  state_ = std::make_unique<State>();
-}
+void FrontEnd::reset() { state_ = std::make_unique<State>(); }
 
 double FrontEnd::thresholdDb() const {
   return std::clamp(threshold_, kMinThreshold, kMaxThreshold) * kDbPerUnit;

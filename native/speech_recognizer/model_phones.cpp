@@ -78,9 +78,9 @@ std::vector<std::string> modelPhones(const std::filesystem::path& mdef) {
   std::string data(kHeadBytes, '\0');
   in.read(data.data(), static_cast<std::streamsize>(data.size()));
   data.resize(static_cast<size_t>(in.gcount()));
-  std::vector<std::string> phones = data.compare(0, 4, "BMDF") == 0 || data.compare(0, 4, "FDMB") == 0
-                                        ? binaryPhones(data)
-                                        : textPhones(data);
+  std::vector<std::string> phones =
+      data.compare(0, 4, "BMDF") == 0 || data.compare(0, 4, "FDMB") == 0 ? binaryPhones(data)
+                                                                         : textPhones(data);
   std::erase_if(phones, isFiller);
   return phones;
 }

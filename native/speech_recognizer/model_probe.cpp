@@ -17,7 +17,8 @@ namespace {
 std::string fingerprint(const std::filesystem::path& dir) {
   std::error_code error;
   std::map<std::string, std::string> files;
-  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(dir, error)) {
+  for (const std::filesystem::directory_entry& entry :
+       std::filesystem::directory_iterator(dir, error)) {
     if (!entry.is_regular_file(error)) continue;
     const auto size = entry.file_size(error);
     const auto time = entry.last_write_time(error).time_since_epoch().count();

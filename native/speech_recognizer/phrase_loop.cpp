@@ -6,7 +6,8 @@
 
 namespace native {
 
-fsg_model_t* buildPhraseLoop(fsg_model_t* grammar, const PhraseLoopWords& words, const PhraseLoopCosts& costs) {
+fsg_model_t* buildPhraseLoop(fsg_model_t* grammar, const PhraseLoopWords& words,
+                             const PhraseLoopCosts& costs) {
   if (!grammar || words.pause.empty()) return nullptr;
   const int32 states = fsg_model_n_state(grammar);
   const int32 start = fsg_model_start_state(grammar);
@@ -14,27 +15,32 @@ fsg_model_t* buildPhraseLoop(fsg_model_t* grammar, const PhraseLoopWords& words,
   // Two more states: inside the phone loop, and after a phrase's pause (the new final state).
   const int32 phoneState = states;
   const int32 paused = states + 1;
-  fsg_model_t* loop = fsg_model_init(fsg_model_name(grammar), grammar->lmath, fsg_model_lw(grammar), states + 2);
+  fsg_model_t* loop =
+      fsg_model_init(fsg_model_name(grammar), grammar->lmath, fsg_model_lw(grammar), states + 2);
   if (!loop) return nullptr;
   loop->start_state = start;
   loop->final_state = paused;
 
   // The same words in the same order keep the word ids of the grammar's arcs.
-  for (int32 wid = 0; wid < fsg_model_n_word(grammar); ++wid) fsg_model_word_add(loop, fsg_model_word_str(grammar, wid));
+  for (int32 wid = 0; wid < fsg_model_n_word(grammar); ++wid)
+    fsg_model_word_add(loop, fsg_model_word_str(grammar, wid));
   for (int32 state = 0; state < states; ++state) {
     for (fsg_arciter_t* arc = fsg_model_arcs(grammar, state); arc; arc = fsg_arciter_next(arc)) {
       const fsg_link_t* link = fsg_arciter_get(arc);
       if (fsg_link_wid(link) < 0) {
-        fsg_model_null_trans_add(loop, fsg_link_from_state(link), fsg_link_to_state(link), fsg_link_logs2prob(link));
+        fsg_model_null_trans_add(loop, fsg_link_from_state(link), fsg_link_to_state(link),
+                                 fsg_link_logs2prob(link));
       } else {
-        fsg_model_trans_add(loop, fsg_link_from_state(link), fsg_link_to_state(link), fsg_link_logs2prob(link),
-                            fsg_link_wid(link));
+        fsg_model_trans_add(loop, fsg_link_from_state(link), fsg_link_to_state(link),
+                            fsg_link_logs2prob(link), fsg_link_wid(link));
       }
     }
   }
 
   const float32 lw = fsg_model_lw(grammar);
-  auto logProbability = [&](double p) { return static_cast<int32>(logmath_log(grammar->lmath, p) * lw); };
+  auto logProbability = [&](double p) {
+    return static_cast<int32>(logmath_log(grammar->lmath, p) * lw);
+  };
   fsg_model_trans_add(loop, end, paused, 0, fsg_model_word_add(loop, words.pause.c_str()));
   fsg_model_null_trans_add(loop, paused, start, logProbability(costs.nextPhrase));
   if (!words.phones.empty()) {

@@ -23,6 +23,7 @@ struct PhraseLoopCosts {
 };
 
 // A new graph (free it with fsg_model_free), or null. The grammar's own graph is not changed.
-fsg_model_s* buildPhraseLoop(fsg_model_s* grammar, const PhraseLoopWords& words, const PhraseLoopCosts& costs);
+fsg_model_s* buildPhraseLoop(fsg_model_s* grammar, const PhraseLoopWords& words,
+                             const PhraseLoopCosts& costs);
 
 }  // namespace native

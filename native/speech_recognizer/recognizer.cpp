@@ -1,8 +1,5 @@
 #include "native/speech_recognizer/recognizer.h"
 
-#include "native/speech_recognizer/model_phones.h"
-#include "native/speech_recognizer/model_probe.h"
-
 #include <pocketsphinx.h>
 #include <sphinxbase/ckd_alloc.h>
 #include <sphinxbase/cmd_ln.h>
@@ -14,6 +11,9 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+
+#include "native/speech_recognizer/model_phones.h"
+#include "native/speech_recognizer/model_probe.h"
 
 namespace native {
 namespace {
@@ -151,19 +151,14 @@ std::string baseWord(std::string_view word) {
   return std::string(word.substr(0, open));
 }
 
-struct SegmentDeleter {
-  void operator()(ps_seg_t* segment) const { ps_seg_free(segment); }
-};
-
 }  // namespace
 
-void Recognizer::DecoderDeleter::operator()(ps_decoder_s* decoder) const {
-  ps_free(decoder);
-}
+void Recognizer::DecoderDeleter::operator()(ps_decoder_s* decoder) const { ps_free(decoder); }
 
 void Recognizer::FrameHistory::push(const int16_t* frame) {
   const size_t slot = static_cast<size_t>(count_ % capacity_);
-  std::copy(frame, frame + kFrameSamples, samples_.begin() + static_cast<std::ptrdiff_t>(slot * kFrameSamples));
+  std::copy(frame, frame + kFrameSamples,
+            samples_.begin() + static_cast<std::ptrdiff_t>(slot * kFrameSamples));
   ++count_;
 }
 
@@ -171,11 +166,10 @@ const int16_t* Recognizer::FrameHistory::frame(uint64_t index) const {
   return samples_.data() + static_cast<size_t>(index % capacity_) * kFrameSamples;
 }
 
-Recognizer::Recognizer(DecoderLog& decoderLog) : decoderLog_(decoderLog), history_(kHistoryFrames) {}
+Recognizer::Recognizer(DecoderLog& decoderLog)
+    : decoderLog_(decoderLog), history_(kHistoryFrames) {}
 
-Recognizer::~Recognizer() {
-  reset();
-}
+Recognizer::~Recognizer() { reset(); }
 
 void Recognizer::reset() {
   suspendUtterance();
@@ -192,9 +186,7 @@ void Recognizer::reset() {
   results_.clear();
 }
 
-void Recognizer::setPrintLog(bool enabled) {
-  log_.setPrintToStderr(enabled);
-}
+void Recognizer::setPrintLog(bool enabled) { log_.setPrintToStderr(enabled); }
 
 void Recognizer::setKeywordThreshold(double threshold) {
   if (!std::isfinite(threshold)) {
@@ -233,8 +225,8 @@ bool Recognizer::setup(std::string_view acousticModelDir) {
     return false;
   }
   const std::string dirText = dir.string();
-  std::unique_ptr<cmd_ln_t, ConfigDeleter> config(
-      cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", dirText.c_str(), static_cast<const char*>(nullptr)));
+  std::unique_ptr<cmd_ln_t, ConfigDeleter> config(cmd_ln_init(
+      nullptr, ps_args(), TRUE, "-hmm", dirText.c_str(), static_cast<const char*>(nullptr)));
   if (!config) {
     log_.write("decoder configuration refused");
     return false;
@@ -279,10 +271,13 @@ bool Recognizer::addLoopWords(const std::string& dir) {
   }
   loopWords_.pause = pause;
   const std::vector<std::string> phones = modelPhones(std::filesystem::path(dir) / "mdef");
-  if (phones.empty()) log_.write("no phones found in the model definition: speech outside the grammars is not refused");
+  if (phones.empty())
+    log_.write(
+        "no phones found in the model definition: speech outside the grammars is not refused");
   for (const std::string& phone : phones) {
     const std::string word = std::string(kPhoneWordPrefix) + phone;
-    if (ps_add_word(decoder, word.c_str(), phone.c_str(), FALSE) >= 0) loopWords_.phones.push_back(word);
+    if (ps_add_word(decoder, word.c_str(), phone.c_str(), FALSE) >= 0)
+      loopWords_.phones.push_back(word);
   }
   return true;
 }
@@ -458,7 +453,8 @@ bool Recognizer::feed(const uint8_t* bytes, int32_t byteCount) {
   // Whole frames only, so results do not depend on how the application cuts its buffers.
   const size_t whole = total - total % kFrameSamples;
   bool ok = true;
-  for (size_t offset = 0; ok && offset < whole; offset += kFrameSamples) ok = processFrame(samples_.data() + offset);
+  for (size_t offset = 0; ok && offset < whole; offset += kFrameSamples)
+    ok = processFrame(samples_.data() + offset);
   std::copy(samples_.begin() + static_cast<std::ptrdiff_t>(whole),
             samples_.begin() + static_cast<std::ptrdiff_t>(total), samples_.begin());
   pendingSamples_ = total - whole;
@@ -531,8 +527,10 @@ bool Recognizer::decodeFrame(const int16_t* frame) {
 bool Recognizer::restartUtterance() {
   // The frames after the phrase just handed out go into the new utterance.
   const uint64_t from = utteranceStart_ + static_cast<uint64_t>(takenUpTo_) + 1;
-  const uint64_t oldest = history_.count() > history_.capacity() ? history_.count() - history_.capacity() : 0;
-  const auto replay = static_cast<size_t>(history_.count() - std::min(history_.count(), std::max(from, oldest)));
+  const uint64_t oldest =
+      history_.count() > history_.capacity() ? history_.count() - history_.capacity() : 0;
+  const auto replay =
+      static_cast<size_t>(history_.count() - std::min(history_.count(), std::max(from, oldest)));
   log_.write("long utterance cut after its last phrase");
   suspendUtterance();
   return startUtterance(replay);
@@ -541,7 +539,8 @@ bool Recognizer::restartUtterance() {
 bool Recognizer::takePhrases(bool final) {
   const auto grammar = std::find(grammars_.begin(), grammars_.end(), activeSearch_);
   if (grammar == grammars_.end()) return false;
-  const std::set<std::string>& words = grammarWords_[static_cast<size_t>(grammar - grammars_.begin())];
+  const std::set<std::string>& words =
+      grammarWords_[static_cast<size_t>(grammar - grammars_.begin())];
 
   // The decoder counts segment frames from the start of the stream; here they count from the
   // start of the utterance, where the best path begins, and the path ends at the latest frame.

@@ -4,11 +4,6 @@
 // phrases are handed out as soon as they have settled; results wait in a queue.
 #pragma once
 
-#include "native/speech_recognizer/decoder_log.h"
-#include "native/speech_recognizer/front_end.h"
-#include "native/speech_recognizer/phrase_loop.h"
-#include "native/speech_recognizer/recognizer_log.h"
-
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -17,6 +12,11 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "native/speech_recognizer/decoder_log.h"
+#include "native/speech_recognizer/front_end.h"
+#include "native/speech_recognizer/phrase_loop.h"
+#include "native/speech_recognizer/recognizer_log.h"
 
 struct ps_decoder_s;
 
@@ -76,14 +76,18 @@ class Recognizer {
   bool restartUtterance();
   void pushResult(std::string text);
   bool knownGrammar(std::string_view name) const;
-  bool decoderComplained(uint64_t errorsBefore) const { return decoderLog_.errorCount() != errorsBefore; }
+  bool decoderComplained(uint64_t errorsBefore) const {
+    return decoderLog_.errorCount() != errorsBefore;
+  }
 
   // The last frames seen, cleaned: the lead-in of an utterance and the replay after a restart.
   class FrameHistory {
    public:
-    explicit FrameHistory(size_t capacity) : samples_(capacity * FrontEnd::kFrameSamples), capacity_(capacity) {}
+    explicit FrameHistory(size_t capacity)
+        : samples_(capacity * FrontEnd::kFrameSamples), capacity_(capacity) {}
     void push(const int16_t* frame);
-    // Frame `index` (counted from the first one ever pushed); it must be one of the last `capacity`.
+    // Frame `index` (counted from the first one ever pushed); it must be one of the last
+    // `capacity`.
     const int16_t* frame(uint64_t index) const;
     uint64_t count() const { return count_; }
     size_t capacity() const { return capacity_; }
@@ -115,11 +119,11 @@ class Recognizer {
   bool inUtterance_ = false;
   FrontEnd frontEnd_;
   FrameHistory history_;
-  int voicedRun_ = 0;         // voiced frames in a row, outside an utterance
-  int quietRun_ = 0;          // frames without voice in a row, inside one
+  int voicedRun_ = 0;            // voiced frames in a row, outside an utterance
+  int quietRun_ = 0;             // frames without voice in a row, inside one
   uint64_t utteranceStart_ = 0;  // history index of the utterance's first frame
-  int sinceCheck_ = 0;        // frames decoded since the phrases were last looked at
-  int takenUpTo_ = -1;        // utterance frame where the last handed-out (or dropped) phrase ended
+  int sinceCheck_ = 0;           // frames decoded since the phrases were last looked at
+  int takenUpTo_ = -1;  // utterance frame where the last handed-out (or dropped) phrase ended
 
   struct Segment {
     const char* word;  // owned by the decoder's dictionary

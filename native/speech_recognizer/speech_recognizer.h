@@ -30,16 +30,18 @@ SPEECH_RECOGNIZER_API void setThreshold(void* handle, double keywordThreshold);
 // (speexdsp: automatic gain, and noise suppression once there is steady noise) tracks the noise
 // spectrum; a 10 ms frame carries voice when its power over 200..5000 Hz, smoothed over 50 ms,
 // stands vadThreshold × 0.75 dB above that noise. The default 4.0 thus asks for 3 dB, which still
-// finds words spoken 10 dB above a fan's steady noise and keeps the fan itself silent. Voice in 3 frames in a
-// row starts an utterance (decoded from 250 ms before); 0.5 s without voice ends it.
+// finds words spoken 10 dB above a fan's steady noise and keeps the fan itself silent. Voice in 3
+// frames in a row starts an utterance (decoded from 250 ms before); 0.5 s without voice ends it.
 SPEECH_RECOGNIZER_API void setVadThreshold(void* handle, double vadThreshold);
 SPEECH_RECOGNIZER_API void setBaseGrammar(void* handle, const char* grammarName);
 
 // The model is first loaded in a child process: a damaged model file (which makes the decoder
 // end its process) gives 0 here and the caller lives on.
 SPEECH_RECOGNIZER_API int32_t runRecognizerSetup(void* handle, const char* acousticModelDir);
-SPEECH_RECOGNIZER_API int32_t addWordIntoDictionary(void* handle, const char* word, const char* phones);
-SPEECH_RECOGNIZER_API int32_t addGrammarString(void* handle, const char* grammarName, const char* jsgf);
+SPEECH_RECOGNIZER_API int32_t addWordIntoDictionary(void* handle, const char* word,
+                                                    const char* phones);
+SPEECH_RECOGNIZER_API int32_t addGrammarString(void* handle, const char* grammarName,
+                                               const char* jsgf);
 SPEECH_RECOGNIZER_API void setKeyword(void* handle, const char* keyword);
 
 SPEECH_RECOGNIZER_API int32_t startListeningMic(void* handle);

@@ -1,7 +1,5 @@
 // Damaged acoustic model files, through the C interface: the decoder would end the process on
 // them, so set-up must refuse them and the process must go on.
-#include "native/speech_recognizer/speech_recognizer.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +8,8 @@
 #include <random>
 #include <string>
 #include <system_error>
+
+#include "native/speech_recognizer/speech_recognizer.h"
 
 namespace {
 

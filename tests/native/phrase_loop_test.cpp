@@ -1,14 +1,14 @@
 // The recognizer's grammars as a loop of phrases beside a loop of free phones, through the C
 // interface with synthesized speech: a word the grammar lacks gives nothing, and a chant with
 // short gaps is heard word by word, each soon after it ends, without waiting for a pause.
-#include "native/speech_recognizer/speech_recognizer.h"
-#include "tests/native/speech_audio.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "native/speech_recognizer/speech_recognizer.h"
+#include "tests/native/speech_audio.h"
 
 namespace {
 
@@ -22,13 +22,14 @@ struct Pronunciation {
 
 // The chakra level's words.
 constexpr Pronunciation kDictionary[] = {
-    {"lamb", "L AE M"}, {"plum", "P L AH M"}, {"long", "L AO NG"}, {"van", "V AE N"},   {"rom", "R AA M"},
-    {"mom", "M AA M"},  {"one", "W AH N"},    {"warm", "W AO R M"}, {"drum", "D R AH M"}, {"run", "R AH N"},
-    {"yam", "Y AE M"},  {"yum", "Y AH M"},    {"bom", "B AA M"},   {"hum", "HH AH M"},   {"home", "HH OW M"},
-    {"on", "AA N"},
+    {"lamb", "L AE M"},   {"plum", "P L AH M"}, {"long", "L AO NG"}, {"van", "V AE N"},
+    {"rom", "R AA M"},    {"mom", "M AA M"},    {"one", "W AH N"},   {"warm", "W AO R M"},
+    {"drum", "D R AH M"}, {"run", "R AH N"},    {"yam", "Y AE M"},   {"yum", "Y AH M"},
+    {"bom", "B AA M"},    {"hum", "HH AH M"},   {"home", "HH OW M"}, {"on", "AA N"},
 };
 constexpr const char* kGrammar =
-    "#JSGF V1.0;\ngrammar chakra;\npublic <word> = lamb | plum | long | van | rom | mom | one | warm | drum | "
+    "#JSGF V1.0;\ngrammar chakra;\npublic <word> = lamb | plum | long | van | rom | mom | one | "
+    "warm | drum | "
     "run | yam | yum | bom | hum | home | on;\n";
 
 // One frame of a 72 Hz loop at 16 kHz.
@@ -71,7 +72,8 @@ class PhraseLoopTest : public ::testing::Test {
     const auto first = std::find_if(samples.begin(), samples.end(), voiced);
     const auto last = std::find_if(samples.rbegin(), samples.rend(), voiced).base();
     const auto margin = static_cast<std::ptrdiff_t>(speech_audio::kSampleRate / 50);
-    return {first - std::min(margin, first - samples.begin()), last + std::min(margin, samples.end() - last)};
+    return {first - std::min(margin, first - samples.begin()),
+            last + std::min(margin, samples.end() - last)};
   }
 
   std::vector<speech_audio::Heard> hear(const AudioStream& stream) {
@@ -106,10 +108,12 @@ TEST_F(PhraseLoopTest, AChantWithShortGapsIsHeardWordByWordAsItGoes) {
   for (const speech_audio::Heard& result : heard) {
     const auto after = std::upper_bound(ends.begin(), ends.end(), result.samplesFed);
     ASSERT_NE(after, ends.begin()) << "a result before any word ended";
-    const double late = static_cast<double>(result.samplesFed - *(after - 1)) / speech_audio::kSampleRate;
+    const double late =
+        static_cast<double>(result.samplesFed - *(after - 1)) / speech_audio::kSampleRate;
     EXPECT_LE(late, 0.6) << "result " << result.samplesFed;
   }
-  EXPECT_LT(heard.front().samplesFed, ends.back()) << "the first word waited for the end of the chant";
+  EXPECT_LT(heard.front().samplesFed, ends.back())
+      << "the first word waited for the end of the chant";
 }
 
 }  // namespace

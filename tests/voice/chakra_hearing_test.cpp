@@ -89,13 +89,15 @@ TEST_F(ChakraHearingTest, AChantInSteadyNoiseCompletesTheLevel) {
   const double gain = std::sqrt(speechPower / static_cast<double>(speechSamples)) / rms(noise) / 10;
   std::vector<std::int16_t> mixed(speech.size());
   for (std::size_t i = 0; i < mixed.size(); ++i) {
-    mixed[i] = static_cast<std::int16_t>(std::clamp(std::lround(speech[i] + gain * noise[i]), -32767L, 32767L));
+    mixed[i] = static_cast<std::int16_t>(
+        std::clamp(std::lround(speech[i] + gain * noise[i]), -32767L, 32767L));
   }
   writeWav(folder / "chant.wav", mixed);
 
   world.scenes().addScene("chakra", scenes::buildChakraScene);
   world.loadSceneNow(0);
-  ASSERT_TRUE(world.service<engine::Microphone>().useFileMicrophone((folder / "chant.wav").string()));
+  ASSERT_TRUE(
+      world.service<engine::Microphone>().useFileMicrophone((folder / "chant.wav").string()));
   lvl* level = world.find("Chakra Level")->getComponent<lvl>();
   auto* reporter = world.find("Chakra Level")->getComponent<scenes::ChakraReporter>();
   level->steps = 2;
@@ -114,7 +116,8 @@ TEST_F(ChakraHearingTest, AChantInSteadyNoiseCompletesTheLevel) {
 class DamagedModelTest : public ChakraHearingTest {
  protected:
   void SetUp() override {
-    const std::string installed = world.application().streamingAssetsPath() + "/Parlomir/acousticModels/en_US";
+    const std::string installed =
+        world.application().streamingAssetsPath() + "/Parlomir/acousticModels/en_US";
     world.application().setStreamingAssetsPath(folder.path().string());
     model = folder.path().string() + "/Parlomir/acousticModels/en_US/";
     std::filesystem::create_directories(folder / "Parlomir/acousticModels");

@@ -32,14 +32,16 @@ class ChakraSpeechTest : public ::testing::Test {
     writeWav(folder / "chant.wav", chant.samples);
     world.scenes().addScene("chakra", scenes::buildChakraScene);
     world.loadSceneNow(0);
-    ASSERT_TRUE(world.service<engine::Microphone>().useFileMicrophone((folder / "chant.wav").string()));
+    ASSERT_TRUE(
+        world.service<engine::Microphone>().useFileMicrophone((folder / "chant.wav").string()));
     reporter = world.find("Chakra Level")->getComponent<scenes::ChakraReporter>();
     level = world.find("Chakra Level")->getComponent<lvl>();
   }
   // As fast as the machine goes, at 72 simulated frames per second.
   void run(double seconds, bool untilComplete = false) {
     const auto frames = static_cast<long>(seconds * 72);
-    for (long i = 0; i < frames && !(untilComplete && reporter->complete()); ++i) world.step(kFrame);
+    for (long i = 0; i < frames && !(untilComplete && reporter->complete()); ++i)
+      world.step(kFrame);
   }
 
   TempFolder folder;
@@ -77,8 +79,8 @@ TEST_F(ChakraSpeechTest, NineInTenOfTheAcceptedWordsAreDeliveredAsSpoken) {
   };
   const int matched = matchedInOrder(folded(spoken), folded(heard));
   const double share = static_cast<double>(matched) / static_cast<double>(spoken.size());
-  std::printf("recognized %d of %zu accepted words as spoken (%.1f %%), %zu words delivered\n", matched,
-              spoken.size(), 100 * share, heard.size());
+  std::printf("recognized %d of %zu accepted words as spoken (%.1f %%), %zu words delivered\n",
+              matched, spoken.size(), 100 * share, heard.size());
   RecordProperty("recognized_percent", std::to_string(100 * share));
   std::string heardText;
   for (const std::string& w : heard) heardText += w + " ";
@@ -105,7 +107,8 @@ TEST_F(ChakraSpeechTest, ChantingTheSevenSyllablesCompletesTheLevel) {
     chant->samples.insert(chant->samples.end(), spoken->begin(), spoken->end());
     chant->wordEnds.push_back(static_cast<double>(chant->samples.size()) / kRate);
     const std::size_t gap = static_cast<std::size_t>(kPeriod * kRate) - spoken->size();
-    for (std::size_t i = 0; i < gap; ++i) chant->samples.push_back(static_cast<std::int16_t>(static_cast<int>(i % 7) - 3));
+    for (std::size_t i = 0; i < gap; ++i)
+      chant->samples.push_back(static_cast<std::int16_t>(static_cast<int>(i % 7) - 3));
   }
   // MINDFUL_CHANT_WAV=path keeps the chant, for `mindful chakra --mic path`.
   if (const char* keep = std::getenv("MINDFUL_CHANT_WAV")) writeWav(keep, chant->samples);
@@ -117,8 +120,9 @@ TEST_F(ChakraSpeechTest, ChantingTheSevenSyllablesCompletesTheLevel) {
   for (int i = 0; i < 7; ++i) {
     EXPECT_GE(level->stack[static_cast<std::size_t>(i)]->alpha, 0.99f) << "chakra " << i + 1;
   }
-  std::printf("level complete at %.1f s after %zu words heard, %zu taken\n", world.time().timeAsDouble(),
-              reporter->words().size(), reporter->acceptedWords().size());
+  std::printf("level complete at %.1f s after %zu words heard, %zu taken\n",
+              world.time().timeAsDouble(), reporter->words().size(),
+              reporter->acceptedWords().size());
 }
 
 TEST_F(ChakraSpeechTest, OnAndroidTheJavaRecognizerDeliversTheWords) {
