@@ -1,7 +1,5 @@
 #include "android/android_java.h"
 
-#include "android/player_activity.h"
-
 namespace android {
 
 namespace detail {
@@ -29,8 +27,8 @@ JavaValue AndroidJavaObject::invoke(std::string_view method, JavaType returns,
                                     const std::vector<JavaValue>& args) {
   if (!object_) {
     if (runtime_) {
-      runtime_->world().logger().error("java.lang.NullPointerException: call of " + std::string(method) +
-                                       " on a null object");
+      runtime_->world().logger().error("java.lang.NullPointerException: call of " +
+                                       std::string(method) + " on a null object");
     }
     return {};
   }
@@ -68,7 +66,9 @@ JavaValue AndroidJavaObject::readField(std::string_view field) {
 }
 
 AndroidJavaClass::AndroidJavaClass(engine::World& world, std::string className)
-    : runtime_(world.service<JavaRuntime>()), name_(std::move(className)), class_(runtime_.findClass(name_)) {
+    : runtime_(world.service<JavaRuntime>()),
+      name_(std::move(className)),
+      class_(runtime_.findClass(name_)) {
   if (!class_) world.logger().error("java.lang.ClassNotFoundException: " + name_);
 }
 
@@ -88,14 +88,16 @@ JavaValue AndroidJavaClass::readStatic(std::string_view field) {
   if (!class_) return {};
   std::optional<JavaValue> value = class_->getStatic(field);
   if (!value) {
-    runtime_.world().logger().error("java.lang.NoSuchFieldError: " + std::string(field) + " in " + name_);
+    runtime_.world().logger().error("java.lang.NoSuchFieldError: " + std::string(field) + " in " +
+                                    name_);
     return {};
   }
   return *value;
 }
 
 AndroidJavaObject currentActivity(engine::World& world) {
-  return AndroidJavaClass(world, std::string(kPlayerClass)).getStatic<AndroidJavaObject>("currentActivity");
+  return AndroidJavaClass(world, std::string(kPlayerClass))
+      .getStatic<AndroidJavaObject>("currentActivity");
 }
 
 }  // namespace android

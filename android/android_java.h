@@ -22,13 +22,20 @@ namespace detail {
 
 template <class R>
 constexpr JavaType javaTypeOf() {
-  if constexpr (std::is_void_v<R>) return JavaType::Void;
-  else if constexpr (std::is_same_v<R, bool>) return JavaType::Boolean;
-  else if constexpr (std::is_same_v<R, int>) return JavaType::Int;
-  else if constexpr (std::is_same_v<R, float>) return JavaType::Float;
-  else if constexpr (std::is_same_v<R, double>) return JavaType::Double;
-  else if constexpr (std::is_same_v<R, std::string>) return JavaType::String;
-  else return JavaType::Object;
+  if constexpr (std::is_void_v<R>)
+    return JavaType::Void;
+  else if constexpr (std::is_same_v<R, bool>)
+    return JavaType::Boolean;
+  else if constexpr (std::is_same_v<R, int>)
+    return JavaType::Int;
+  else if constexpr (std::is_same_v<R, float>)
+    return JavaType::Float;
+  else if constexpr (std::is_same_v<R, double>)
+    return JavaType::Double;
+  else if constexpr (std::is_same_v<R, std::string>)
+    return JavaType::String;
+  else
+    return JavaType::Object;
 }
 
 JavaValue toJava(const AndroidJavaObject& object);
@@ -94,7 +101,8 @@ class AndroidJavaObject {
 
  private:
   JavaValue invoke(std::string_view method, JavaType returns, const std::vector<JavaValue>& args);
-  JavaValue invokeStatic(std::string_view method, JavaType returns, const std::vector<JavaValue>& args);
+  JavaValue invokeStatic(std::string_view method, JavaType returns,
+                         const std::vector<JavaValue>& args);
   JavaValue readField(std::string_view field);
 
   JavaRuntime* runtime_ = nullptr;
@@ -119,13 +127,18 @@ class AndroidJavaClass {
   }
 
  private:
-  JavaValue invokeStatic(std::string_view method, JavaType returns, const std::vector<JavaValue>& args);
+  JavaValue invokeStatic(std::string_view method, JavaType returns,
+                         const std::vector<JavaValue>& args);
   JavaValue readStatic(std::string_view field);
 
   JavaRuntime& runtime_;
   std::string name_;
   JavaClass* class_;
 };
+
+// The engine's Java player class; it holds the running activity in its static field
+// "currentActivity".
+inline constexpr std::string_view kPlayerClass = "org.mindful.player.MindfulPlayer";
 
 // The running activity, as the engine's Java player class holds it.
 AndroidJavaObject currentActivity(engine::World& world);

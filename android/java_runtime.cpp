@@ -1,7 +1,5 @@
 #include "android/java_runtime.h"
 
-#include "android/player_activity.h"
-#include "android/recognizer_bridge.h"
 #include "android/scene_messages.h"
 
 namespace android {
@@ -9,9 +7,7 @@ namespace android {
 JavaRuntime::JavaRuntime(engine::World& world) : world_(world) {
   // Created now, not from inside the frame's input step where Java objects send their answers.
   world_.service<SceneMessages>();
-  // The application's own Java classes.
-  registerClass(std::string(kPlayerClass), std::make_shared<PlayerClass>());
-  registerClass(std::string(kRecognizerBridgeClass), std::make_shared<RecognizerBridgeClass>());
+  registerJavaSide(*this);
 }
 
 JavaRuntime::~JavaRuntime() = default;
@@ -34,8 +30,8 @@ std::shared_ptr<JavaObject> JavaRuntime::newObject(std::string_view className,
   }
   std::shared_ptr<JavaObject> object = javaClass->newInstance(*this, args);
   if (!object) {
-    world_.logger().error("java.lang.NoSuchMethodError: no constructor of " + std::string(className) +
-                          " takes these arguments");
+    world_.logger().error("java.lang.NoSuchMethodError: no constructor of " +
+                          std::string(className) + " takes these arguments");
     return nullptr;
   }
   if (object->wantsFrames()) framed_.push_back(object);

@@ -1,6 +1,7 @@
-// The Java side of the Android build as this process sees it: a registry of Java classes, each
-// implemented here by a C++ stand-in, the objects they create, and the frame hook in which
-// those objects do the work their own Java threads would do. One registry per world.
+// The Java side of the Android build as this process sees it: a registry of Java classes, the
+// objects they create, and the frame hook in which those objects do the work their own Java
+// threads would do. One registry per world. The bridge knows no class of its own: the Java side
+// of the build (C++ stand-ins, in sim/) registers its classes with each new registry.
 #pragma once
 
 #include <map>
@@ -36,7 +37,8 @@ class JavaClass {
  public:
   virtual ~JavaClass() = default;
   // Null when no constructor takes these arguments, or the constructor failed.
-  virtual std::shared_ptr<JavaObject> newInstance(JavaRuntime& runtime, std::span<const JavaValue> args) = 0;
+  virtual std::shared_ptr<JavaObject> newInstance(JavaRuntime& runtime,
+                                                  std::span<const JavaValue> args) = 0;
   virtual std::optional<JavaValue> callStatic(const JavaCall& /*call*/) { return std::nullopt; }
   virtual std::optional<JavaValue> getStatic(std::string_view /*field*/) { return std::nullopt; }
 };
@@ -54,7 +56,8 @@ class JavaRuntime : public engine::System {
   void registerClass(std::string name, std::shared_ptr<JavaClass> javaClass);
   JavaClass* findClass(std::string_view name) const;
   // Null, with the reason in the engine log, for an unknown class or a refused construction.
-  std::shared_ptr<JavaObject> newObject(std::string_view className, std::span<const JavaValue> args);
+  std::shared_ptr<JavaObject> newObject(std::string_view className,
+                                        std::span<const JavaValue> args);
 
   // After the microphone has recorded, so objects that listen see this frame's sound.
   int order() const override { return -50; }
@@ -63,8 +66,12 @@ class JavaRuntime : public engine::System {
  private:
   engine::World& world_;
   std::map<std::string, std::shared_ptr<JavaClass>, std::less<>> classes_;
-  std::vector<std::weak_ptr<JavaObject>> framed_;  // objects that asked for frames
+  std::vector<std::weak_ptr<JavaObject>> framed_;        // objects that asked for frames
   std::vector<std::shared_ptr<JavaObject>> frameBatch_;  // scratch, kept for its capacity
 };
+
+// Registers the classes the build ships with a new runtime, as a device's class loader finds the
+// application's Java classes. Defined by the Java side of the build, not by the bridge.
+void registerJavaSide(JavaRuntime& runtime);
 
 }  // namespace android

@@ -4,25 +4,38 @@ namespace android {
 
 std::string_view toString(JavaType type) {
   switch (type) {
-    case JavaType::Void: return "void";
-    case JavaType::Boolean: return "boolean";
-    case JavaType::Int: return "int";
-    case JavaType::Float: return "float";
-    case JavaType::Double: return "double";
-    case JavaType::String: return "String";
-    case JavaType::Object: return "Object";
+    case JavaType::Void:
+      return "void";
+    case JavaType::Boolean:
+      return "boolean";
+    case JavaType::Int:
+      return "int";
+    case JavaType::Float:
+      return "float";
+    case JavaType::Double:
+      return "double";
+    case JavaType::String:
+      return "String";
+    case JavaType::Object:
+      return "Object";
   }
   return "?";
 }
 
 JavaType typeOf(const JavaValue& value) {
   switch (value.index()) {
-    case 1: return JavaType::Boolean;
-    case 2: return JavaType::Int;
-    case 3: return JavaType::Float;
-    case 4: return JavaType::Double;
-    case 5: return JavaType::String;
-    default: return JavaType::Object;  // null is an object reference too
+    case 1:
+      return JavaType::Boolean;
+    case 2:
+      return JavaType::Int;
+    case 3:
+      return JavaType::Float;
+    case 4:
+      return JavaType::Double;
+    case 5:
+      return JavaType::String;
+    default:
+      return JavaType::Object;  // null is an object reference too
   }
 }
 

@@ -19,8 +19,8 @@ enum class JavaType { Void, Boolean, Int, Float, Double, String, Object };
 std::string_view toString(JavaType type);
 
 // A Java value: null (monostate), a primitive, a string or an object reference.
-using JavaValue =
-    std::variant<std::monostate, bool, int, float, double, std::string, std::shared_ptr<JavaObject>>;
+using JavaValue = std::variant<std::monostate, bool, int, float, double, std::string,
+                               std::shared_ptr<JavaObject>>;
 
 JavaType typeOf(const JavaValue& value);
 
@@ -31,7 +31,8 @@ struct JavaCall {
   std::span<const JavaValue> args;
 
   // Whether the arguments have exactly these types (the method's parameter list).
-  bool matches(std::string_view name, JavaType result, std::initializer_list<JavaType> params) const;
+  bool matches(std::string_view name, JavaType result,
+               std::initializer_list<JavaType> params) const;
   // The i-th argument as that type; the caller has checked the signature with `matches`.
   const std::string& string(std::size_t i) const { return std::get<std::string>(args[i]); }
   float floatArg(std::size_t i) const { return std::get<float>(args[i]); }

@@ -12,7 +12,8 @@
 namespace android {
 
 inline constexpr std::string_view kRecordAudio = "android.permission.RECORD_AUDIO";
-inline constexpr std::string_view kWriteExternalStorage = "android.permission.WRITE_EXTERNAL_STORAGE";
+inline constexpr std::string_view kWriteExternalStorage =
+    "android.permission.WRITE_EXTERNAL_STORAGE";
 
 class Permissions : public engine::System {
  public:

@@ -21,7 +21,8 @@ void SceneMessages::sampleInput() {
   for (const Message& m : delivering_) {
     engine::SceneObject* target = world_.find(m.object);
     if (!target) {
-      world_.logger().warning("Message '" + m.method + "' for the missing object '" + m.object + "' dropped");
+      world_.logger().warning("Message '" + m.method + "' for the missing object '" + m.object +
+                              "' dropped");
       continue;
     }
     target->sendMessage(m.method, m.text);

@@ -14,8 +14,9 @@
 
 namespace app {
 
-std::unique_ptr<Display> Display::create(engine::World& world, const Options& options, std::string& error) {
-  if (!options.window && options.snapshots.empty()) return nullptr;
+std::unique_ptr<Display> Display::create(engine::World& world, const Options& options,
+                                         std::string& error) {
+  if (world.platform().drawing != engine::DrawingBackend::Gl) return nullptr;
   std::unique_ptr<engine::GlRenderer> renderer;
   if (options.window) {
     renderer = engine::GlRenderer::createWindow(world, "mindful", 1024, 512, error);
@@ -32,7 +33,8 @@ std::unique_ptr<Display> Display::create(engine::World& world, const Options& op
   return std::unique_ptr<Display>(new Display(world, std::move(renderer), options));
 }
 
-Display::Display(engine::World& world, std::unique_ptr<engine::GlRenderer> renderer, const Options& options)
+Display::Display(engine::World& world, std::unique_ptr<engine::GlRenderer> renderer,
+                 const Options& options)
     : world_(world),
       renderer_(std::move(renderer)),
       directory_(options.snapshots),

@@ -1,6 +1,6 @@
-// What the player shows: the user's view in a window, or, headless, PNG snapshots of the left
-// and right eye at chosen times. Either makes an OpenGL context and installs it as the world's
-// renderer before the scene is built.
+// What the player shows when the world's platform draws with GL: the user's view in a window, or,
+// headless, PNG snapshots of the left and right eye at chosen times. Either makes an OpenGL
+// context and installs it as the world's renderer before the scene is built.
 #pragma once
 
 #include <memory>
@@ -18,9 +18,10 @@ struct Options;
 
 class Display {
  public:
-  // Null when the options ask for no drawing at all; null with `error` set when they do and no
-  // context can be made.
-  static std::unique_ptr<Display> create(engine::World& world, const Options& options, std::string& error);
+  // Null when the platform's drawing is null; null with `error` set when it is GL and no context
+  // can be made.
+  static std::unique_ptr<Display> create(engine::World& world, const Options& options,
+                                         std::string& error);
   ~Display();
   Display(const Display&) = delete;
   Display& operator=(const Display&) = delete;
@@ -31,7 +32,8 @@ class Display {
   int snapshotsWritten() const { return written_; }
 
  private:
-  Display(engine::World& world, std::unique_ptr<engine::GlRenderer> renderer, const Options& options);
+  Display(engine::World& world, std::unique_ptr<engine::GlRenderer> renderer,
+          const Options& options);
   bool pumpWindowEvents();
   bool writeSnapshot(double time, std::string& error);
 

@@ -1,11 +1,11 @@
 // mindful: the player program. Loads a scene of the build list and runs it.
-#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/display.h"
 #include "app/options.h"
+#include "app/platform_setup.h"
 #include "app/player.h"
 #include "engine/core/world.h"
 #include "scenes/build_list.h"
@@ -23,10 +23,14 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // Headless runs are not listened to: keep the audio layer off the sound devices.
-  if (!options->realtime && !options->window) setenv("MINDFUL_AUDIO", "null", 0);
+  const engine::Platform platform =
+      app::platformFor(*options, app::programDirectory(argc > 0 ? argv[0] : nullptr));
+  if (!app::checkDataRoot(platform, *options, error)) {
+    std::cerr << "mindful: " << error << "\n";
+    return 2;
+  }
 
-  engine::World world;
+  engine::World world(platform);
   scenes::registerBuildList(world.scenes());
   app::Player player(world);
   if (!player.selectScene(*options, error)) {
@@ -35,7 +39,7 @@ int main(int argc, char** argv) {
   }
   // The renderer goes in before the scene is built, so the scene's textures live on it.
   std::unique_ptr<app::Display> display = app::Display::create(world, *options, error);
-  if (!display && (options->window || !options->snapshots.empty())) {
+  if (!display && world.platform().drawing == engine::DrawingBackend::Gl) {
     std::cerr << "mindful: " << error << "\n";
     return 2;
   }
@@ -44,11 +48,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string displayError;
-  const app::RunSummary summary = player.run(*options, [&] { return !display || display->afterFrame(displayError); });
+  const app::RunSummary summary =
+      player.run(*options, [&] { return !display || display->afterFrame(displayError); });
   if (!displayError.empty()) {
     std::cerr << "mindful: " << displayError << "\n";
     return 1;
   }
-  app::printSummary(std::cout, world.scenes().sceneName(world.scenes().activeSceneIndex()), summary);
+  app::printSummary(std::cout, world.scenes().sceneName(world.scenes().activeSceneIndex()),
+                    summary);
   return 0;
 }

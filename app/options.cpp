@@ -18,7 +18,7 @@ bool parseNumber(const std::string& text, T& out) {
 
 std::string usage() {
   return "usage: mindful [SCENE] [--frames N | --seconds S] [--fps F] [--realtime]\n"
-         "               [--room FILE] [--user FILE] [--mic FILE] [--trace FILE]\n"
+         "               [--room FILE] [--user FILE] [--mic FILE] [--trace FILE] [--data DIR]\n"
          "               [--window | --snapshots DIR [--every SECONDS] [--at T1,T2,...]]\n"
          "\n"
          "  SCENE          a scene of the build list, by name or index (default: the first)\n"
@@ -30,6 +30,8 @@ std::string usage() {
          "  --user FILE    the user's head and hand timeline (JSON; default: the scene's own)\n"
          "  --mic FILE     a WAV file played into the microphone\n"
          "  --trace FILE   write a per-frame CSV of what the scene tracks\n"
+         "  --data DIR     the data folder with rooms/, users/ and StreamingAssets/ (default:\n"
+         "                 ../share/mindful beside the program)\n"
          "  --window       show the user's view in a window; keyboard and mouse move the head and\n"
          "                 hands (WASD, mouse, Q/E raise a hand, 1/2 pinch)\n"
          "  --snapshots DIR  write PNG snapshots of the left and right eye into DIR (headless)\n"
@@ -80,10 +82,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       o.fps = f;
     } else if (a == "--realtime") {
       o.realtime = true;
-    } else if (a == "--room" || a == "--user" || a == "--mic" || a == "--trace") {
+    } else if (a == "--room" || a == "--user" || a == "--mic" || a == "--trace" || a == "--data") {
       const std::string* v = value(a.c_str());
       if (!v) return std::nullopt;
-      std::string& field = a == "--room" ? o.room : a == "--user" ? o.user : a == "--mic" ? o.mic : o.trace;
+      std::string& field = a == "--room"   ? o.room
+                           : a == "--user" ? o.user
+                           : a == "--mic"  ? o.mic
+                           : a == "--data" ? o.data
+                                           : o.trace;
       field = *v;
     } else if (a == "--window") {
       o.window = true;

@@ -19,11 +19,12 @@ struct Options {
   std::string user;   // user timeline for the simulated headset (JSON); empty = the scene's own
   std::string mic;    // WAV file played into the microphone
   std::string trace;  // per-frame CSV written by scenes that offer one
+  std::string data;   // the data root; empty = <program's folder>/../share/mindful
   // What is drawn.
-  bool window = false;               // show the user's view; keyboard and mouse drive the user
-  std::string snapshots;             // folder for PNG snapshots of both eyes (headless)
-  double snapshotEvery = 0;          // a snapshot every so many seconds of game time
-  std::vector<double> snapshotTimes; // and at these game times
+  bool window = false;                // show the user's view; keyboard and mouse drive the user
+  std::string snapshots;              // folder for PNG snapshots of both eyes (headless)
+  double snapshotEvery = 0;           // a snapshot every so many seconds of game time
+  std::vector<double> snapshotTimes;  // and at these game times
 };
 
 // Parses argv (without the program name). On failure returns nothing and sets `error`.

@@ -49,17 +49,21 @@ bool Player::selectScene(const Options& options, std::string& error) {
 }
 
 bool Player::applyPlatform(const Options& options, std::string& error) {
-  if (!options.room.empty() && !world_.service<xr::SceneModel>().loadRoomFile(options.room, error)) {
+  if (!options.room.empty() &&
+      !world_.service<xr::SceneModel>().loadRoomFile(options.room, error)) {
     return false;
   }
-  if (!options.user.empty() && !world_.service<xr::SimulatedHeadset>().loadTimeline(options.user, error)) {
+  if (!options.user.empty() &&
+      !world_.service<xr::SimulatedHeadset>().loadTimeline(options.user, error)) {
     return false;
   }
-  if (!options.mic.empty() && !world_.service<engine::Microphone>().useFileMicrophone(options.mic, &error)) {
+  if (!options.mic.empty() &&
+      !world_.service<engine::Microphone>().useFileMicrophone(options.mic, &error)) {
     return false;
   }
   // In a window the person at the keyboard is the user, unless a timeline was given.
-  if (options.window && options.user.empty()) world_.service<xr::SimulatedHeadset>().useKeyboardMouse();
+  if (options.window && options.user.empty())
+    world_.service<xr::SimulatedHeadset>().useKeyboardMouse();
   return true;
 }
 
@@ -75,7 +79,8 @@ RunSummary Player::run(const Options& options, const std::function<bool()>& afte
   using Clock = std::chrono::steady_clock;
 
   const double fixedDt = 1.0 / options.fps;
-  const long frameLimit = options.frames ? *options.frames : (options.seconds ? -1 : kDefaultFrames);
+  const long frameLimit =
+      options.frames ? *options.frames : (options.seconds ? -1 : kDefaultFrames);
   const auto start = Clock::now();
   auto last = start;
   RunSummary s;
@@ -105,9 +110,10 @@ RunSummary Player::run(const Options& options, const std::function<bool()>& afte
 void printSummary(std::ostream& out, const std::string& scene, const RunSummary& s) {
   char line[256];
   const double speed = s.wallSeconds > 0 ? s.gameSeconds / s.wallSeconds : 0.0;
-  std::snprintf(line, sizeof line,
-                "scene '%s': ran %ld frames, %.3f s of game time in %.3f s of wall time (%.0fx real time)\n",
-                scene.c_str(), s.frames, s.gameSeconds, s.wallSeconds, speed);
+  std::snprintf(
+      line, sizeof line,
+      "scene '%s': ran %ld frames, %.3f s of game time in %.3f s of wall time (%.0fx real time)\n",
+      scene.c_str(), s.frames, s.gameSeconds, s.wallSeconds, speed);
   out << line;
 }
 

@@ -32,9 +32,9 @@ void frameWithComponents(benchmark::State& state) {
   }
   world.step(1.0f / 72.0f);  // first frame: start callbacks
   for (auto _ : state) world.step(1.0f / 72.0f);
-  state.counters["ns_per_component"] = benchmark::Counter(
-      static_cast<double>(count) * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_component"] =
+      benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(frameWithComponents)->Arg(1000);
 

@@ -77,11 +77,12 @@ void raycastRoom(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(hits);
   }
-  state.counters["per_cast"] = benchmark::Counter(
-      static_cast<double>(kCasts) * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_cast"] =
+      benchmark::Counter(static_cast<double>(kCasts) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["hit_ratio"] =
-      static_cast<double>(hits) / (static_cast<double>(kCasts) * static_cast<double>(state.iterations()));
+      static_cast<double>(hits) /
+      (static_cast<double>(kCasts) * static_cast<double>(state.iterations()));
 }
 BENCHMARK(raycastRoom)->Unit(benchmark::kMicrosecond);
 
@@ -122,9 +123,9 @@ void fallingBodies(benchmark::State& state) {
     }
     state.ResumeTiming();
   }
-  state.counters["per_step"] = benchmark::Counter(
-      500.0 * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_step"] =
+      benchmark::Counter(500.0 * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(fallingBodies)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -17,8 +17,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr float kFrame = 1.0f / 72.0f;
 
+// The default room and user come from the build's data root.
+engine::Platform benchPlatform() {
+  engine::Platform platform;
+  platform.dataPath = MINDFUL_DATA_ROOT;
+  return platform;
+}
+
 struct OpenPortal {
-  engine::World world;
+  engine::World world{benchPlatform()};
   Quendal::Luminarch::PortalRenderer* renderer = nullptr;
   Clock::time_point started;
   double passSeconds = 0;
@@ -36,7 +43,7 @@ struct OpenPortal {
       ++passes;
     });
     // Until the portal is open; the default user looks up at it until 20 s.
-    while (!PortalManager::portal_opened) world.step(kFrame);
+    while (!PortalManager::statics(world).portal_opened) world.step(kFrame);
     for (int i = 0; i < 72; ++i) world.step(kFrame);
   }
 };
@@ -48,8 +55,8 @@ void portalPassPerEye(benchmark::State& state) {
     scene.world.step(kFrame);
     state.SetIterationTime((scene.passSeconds - before) / 2);  // two eyes per pass
   }
-  state.counters["passes_per_frame"] = static_cast<double>(scene.passes) /
-                                       static_cast<double>(scene.world.time().frameCount());
+  state.counters["passes_per_frame"] =
+      static_cast<double>(scene.passes) / static_cast<double>(scene.world.time().frameCount());
 }
 BENCHMARK(portalPassPerEye)->UseManualTime()->Iterations(500)->Unit(benchmark::kMicrosecond);
 
@@ -57,7 +64,8 @@ void texturePoolAfterTenMinutes(benchmark::State& state) {
   for (auto _ : state) {
     OpenPortal scene;
     while (scene.world.time().timeAsDouble() < 600) scene.world.step(kFrame);
-    state.counters["pooled_portal_textures"] = static_cast<double>(scene.renderer->_pooledTextures.size());
+    state.counters["pooled_portal_textures"] =
+        static_cast<double>(scene.renderer->_pooledTextures.size());
     state.counters["engine_temporary_textures"] =
         static_cast<double>(scene.world.service<engine::RenderTexturePool>().size());
   }

@@ -11,10 +11,17 @@ namespace {
 
 constexpr double kVisitSeconds = 300;
 
+// The default room and user come from the build's data root.
+engine::Platform benchPlatform() {
+  engine::Platform platform;
+  platform.dataPath = MINDFUL_DATA_ROOT;
+  return platform;
+}
+
 void portalVisit(benchmark::State& state) {
   double wall = 0;
   for (auto _ : state) {
-    engine::World world;
+    engine::World world(benchPlatform());
     scenes::registerBuildList(world.scenes());
     world.loadSceneNow(world.scenes().indexOf("portal"));
     const auto start = std::chrono::steady_clock::now();
@@ -22,7 +29,8 @@ void portalVisit(benchmark::State& state) {
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   state.counters["x_real_time"] = kVisitSeconds * static_cast<double>(state.iterations()) / wall;
-  state.counters["us_per_frame"] = wall * 1e6 / (kVisitSeconds * 72 * static_cast<double>(state.iterations()));
+  state.counters["us_per_frame"] =
+      wall * 1e6 / (kVisitSeconds * 72 * static_cast<double>(state.iterations()));
 }
 BENCHMARK(portalVisit)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -15,11 +15,14 @@ namespace Quendal::Luminarch {
 
 class CameraPortalMatrices {
  public:
-  CameraPortalMatrices(const engine::Matrix4x4& inProjectionMatrix, const engine::Matrix4x4& inWorldToCameraMatrix,
-                       const engine::Matrix4x4& inCullingMatrix, PortalSurface* inMirrorSurface, bool inEven,
-                       const engine::Vector3& inCamPos, const engine::Quaternion& inCamRot, float inNear, float inFar,
+  CameraPortalMatrices(const engine::Matrix4x4& inProjectionMatrix,
+                       const engine::Matrix4x4& inWorldToCameraMatrix,
+                       const engine::Matrix4x4& inCullingMatrix, PortalSurface* inMirrorSurface,
+                       bool inEven, const engine::Vector3& inCamPos,
+                       const engine::Quaternion& inCamRot, float inNear, float inFar,
                        std::int32_t inDepth, float inDistance, PortalSurface* inParentMirrorSurface,
-                       PortalSurface* inParentsParentMirrorSurface, PortalSurface* inParentsParentsParentMirrorSurface,
+                       PortalSurface* inParentsParentMirrorSurface,
+                       PortalSurface* inParentsParentsParentMirrorSurface,
                        PortalSurface* inParentsParentsParentsParentMirrorSurface)
       : projectionMatrix(inProjectionMatrix),
         worldToCameraMatrix(inWorldToCameraMatrix),
@@ -41,7 +44,8 @@ class CameraPortalMatrices {
   engine::Matrix4x4 worldToCameraMatrix;
   engine::Matrix4x4 cullingMatrix;
   engine::Ref<PortalSurface> mirrorSurface;
-  // Null for a portal seen directly by the rendering camera; ancestors above the fourth are dropped.
+  // Null for a portal seen directly by the rendering camera; ancestors above the fourth are
+  // dropped.
   engine::Ref<PortalSurface> parentMirrorSurface;
   engine::Ref<PortalSurface> parentsParentMirrorSurface;
   engine::Ref<PortalSurface> parentsParentsParentMirrorSurface;

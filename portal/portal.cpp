@@ -30,7 +30,8 @@ void Portal::Initialise() {
   }
 }
 
-bool Portal::Place(engine::Collider& wall, const engine::Vector3& pos, const engine::Quaternion& rot) {
+bool Portal::Place(engine::Collider& wall, const engine::Vector3& pos,
+                   const engine::Quaternion& rot) {
   wallCollider = wall;
   transform().setPositionAndRotation(pos, rot);
   sceneObject().setActive(true);
@@ -47,8 +48,10 @@ void Portal::PortalRay(engine::Ray& ray) const {
   const engine::Transform& s = entry->transform();
   const engine::Transform& d = exit->transform();
   ray.origin = TransformThroughPortal::point(s, d, ray.origin);
-  const engine::Quaternion look = engine::Quaternion::lookRotation(ray.direction, engine::Vector3::up());
-  ray.direction = (TransformThroughPortal::rotation(s, d, look) * engine::Vector3::forward()).normalized();
+  const engine::Quaternion look =
+      engine::Quaternion::lookRotation(ray.direction, engine::Vector3::up());
+  ray.direction =
+      (TransformThroughPortal::rotation(s, d, look) * engine::Vector3::forward()).normalized();
 }
 
 }  // namespace Quendal::Luminarch

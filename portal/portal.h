@@ -25,7 +25,8 @@ class Portal : public engine::Component {
   engine::Ref<engine::Collider> wallCollider;
   engine::Ref<Quendal::Luminarch::PortalSurface> PortalSurface;
   engine::Ref<Quendal::Luminarch::PortalTransporter> PortalTransporter;
-  engine::Ref<PortalRenderer> MyRenderer;  // written each frame by every renderer listing this portal
+  engine::Ref<PortalRenderer>
+      MyRenderer;  // written each frame by every renderer listing this portal
 
   bool Place(engine::Collider& wall, const engine::Vector3& pos, const engine::Quaternion& rot);
   void SetOtherPortal(Portal* portal) { OtherPortal = portal; }

@@ -44,7 +44,8 @@ PortalRenderer::PortalRenderer(const PortalRenderer& other)
       RenderPostProcessing(other.RenderPostProcessing),
       onStartRendering(other.onStartRendering),
       onFinishedRendering(other.onFinishedRendering),
-      disableRenderingWhileStillUpdatingMaterials(other.disableRenderingWhileStillUpdatingMaterials),
+      disableRenderingWhileStillUpdatingMaterials(
+          other.disableRenderingWhileStillUpdatingMaterials),
       ARCompatible(other.ARCompatible) {}
 
 PortalRenderer::~PortalRenderer() = default;
@@ -58,7 +59,8 @@ bool PortalRenderer::xrStereoEnabled() const {
   return runtime != nullptr && runtime->stereoEnabled();
 }
 
-engine::Matrix4x4 PortalRenderer::GetStereoProjectionMatrix(const Camera& m_Camera, engine::StereoEye eye) const {
+engine::Matrix4x4 PortalRenderer::GetStereoProjectionMatrix(const Camera& m_Camera,
+                                                            engine::StereoEye eye) const {
   return m_Camera.stereoProjectionMatrix(eye);
 }
 
@@ -78,8 +80,9 @@ void PortalRenderer::update() {
   }
 
   const int sum = static_cast<int>(textureSize.x) + static_cast<int>(textureSize.y);
-  if (sum != _oldTextureSize || screenScaleFactor != _oldScreenScaleFactor || antiAliasing != _oldAntiAliasing ||
-      _renderTextureFormat != _oldRenderTextureFormat || useScreenScaleFactor != _oldUseScreenScaleFactor) {
+  if (sum != _oldTextureSize || screenScaleFactor != _oldScreenScaleFactor ||
+      antiAliasing != _oldAntiAliasing || _renderTextureFormat != _oldRenderTextureFormat ||
+      useScreenScaleFactor != _oldUseScreenScaleFactor) {
     _oldTextureSize = sum;
     _oldScreenScaleFactor = screenScaleFactor;
     _oldAntiAliasing = antiAliasing;
@@ -105,8 +108,8 @@ void PortalRenderer::lateUpdate() {
   _isMultipass = runtime->isMultipass();
   if (!_isMultipass) return;
   const auto& cameras = statics()._reflectionCameras;
-  const bool anyPortalCamera =
-      std::any_of(cameras.begin(), cameras.end(), [](const auto& entry) { return bool(entry.second); });
+  const bool anyPortalCamera = std::any_of(cameras.begin(), cameras.end(),
+                                           [](const auto& entry) { return bool(entry.second); });
   if (!anyPortalCamera) return;
   const Camera* mainCamera = Camera::main(world());
   if (mainCamera == nullptr) return;
@@ -115,7 +118,8 @@ void PortalRenderer::lateUpdate() {
   for (const engine::Ref<Portal>& portal : Portals) {
     const Portal* p = portal.get();
     if (p == nullptr) continue;
-    if (PortalSurface* surface = p->PortalSurface.get()) surface->UpdatePositionsInMaterial(position, right);
+    if (PortalSurface* surface = p->PortalSurface.get())
+      surface->UpdatePositionsInMaterial(position, right);
   }
 }
 
@@ -199,14 +203,16 @@ Portal* PortalRenderer::FindClosestPortalInAllRenderers(engine::World& world, co
 
 void PortalRenderer::CreatePortalCameras(Camera& renderCamera, Camera*& reflectionCamera) {
   Statics& s = statics();
-  if (auto it = s._reflectionCameras.find(renderCamera.instanceId()); it != s._reflectionCameras.end()) {
+  if (auto it = s._reflectionCameras.find(renderCamera.instanceId());
+      it != s._reflectionCameras.end()) {
     if (Camera* existing = it->second.get()) {
       reflectionCamera = existing;
       return;
     }
   }
 
-  engine::SceneObject& object = world().createObject("Portal Camera for " + renderCamera.sceneObject().name());
+  engine::SceneObject& object =
+      world().createObject("Portal Camera for " + renderCamera.sceneObject().name());
   auto& camera = object.addComponent<Camera>();
   auto& skybox = object.addComponent<engine::Skybox>();
   camera.setUseOcclusionCulling(true);
@@ -275,7 +281,8 @@ void PortalRenderer::GetFreeTexture(PooledPortalTexture*& textureOut, engine::St
   descriptor.antiAliasing = static_cast<int>(antiAliasing);
   descriptor.useMipMap = false;
   descriptor.autoGenerateMips = false;
-  engine::RenderTexture* texture = world().service<engine::RenderTexturePool>().getTemporary(descriptor);
+  engine::RenderTexture* texture =
+      world().service<engine::RenderTexturePool>().getTemporary(descriptor);
   texture->setWrapMode(engine::TextureWrapMode::Mirror);
   texture->setFilterMode(engine::FilterMode::Trilinear);
   texture->setAnisoLevel(9);

@@ -38,8 +38,8 @@ class PortalSurface;
 // One texture of a renderer's pool, serving one eye.
 class PooledPortalTexture {
  public:
-  bool liteLock = false;                           // a nested entry's, until the next top-level entry is rendered
-  bool fullLock = false;                           // a top-level entry's, until the end of the pass
+  bool liteLock = false;  // a nested entry's, until the next top-level entry is rendered
+  bool fullLock = false;  // a top-level entry's, until the end of the pass
   std::shared_ptr<CameraPortalMatrices> matrices;  // the entry last rendered into it; never cleared
   engine::Ref<engine::RenderTexture> texture;
   engine::StereoEye eye = engine::StereoEye::Left;
@@ -138,26 +138,30 @@ class PortalRenderer : public engine::Component {
   void GetFreeTexture(PooledPortalTexture*& textureOut, engine::StereoEye eye);
 
   // --- Path search ---
-  void RecusiveFindPortalsInOrder(engine::Camera& renderCamera, MatrixList& cameraPortalMatricesInOrder,
-                                  float previousDistance, int depth, engine::StereoEye eye,
-                                  Portal* ignoreCullingForPortal, PortalSurface* parentSurface,
-                                  PortalSurface* parentsParentSurface, PortalSurface* parentsParentsParentSurface,
+  void RecusiveFindPortalsInOrder(engine::Camera& renderCamera,
+                                  MatrixList& cameraPortalMatricesInOrder, float previousDistance,
+                                  int depth, engine::StereoEye eye, Portal* ignoreCullingForPortal,
+                                  PortalSurface* parentSurface, PortalSurface* parentsParentSurface,
+                                  PortalSurface* parentsParentsParentSurface,
                                   PortalSurface* parentsParentsParentsParentSurface);
   // How far the camera's near plane reaches beyond the portal's surface (0 when it does not).
-  float FindNearClippingOffset(engine::Camera& renderCamera, Portal& portal, const std::string& reason);
+  float FindNearClippingOffset(engine::Camera& renderCamera, Portal& portal,
+                               const std::string& reason);
   // Only the first four points are read: r0→r1 and r0→r2 are the edges, r3 the far corner.
-  engine::Vector3 ClosestPointOnRectangle(const Corners& rectanglePoints, const engine::Vector3& pointToCheck) const;
-  static engine::Vector3 NearestPointOnLine(const engine::Vector3& linePnt, const engine::Vector3& lineDir,
+  engine::Vector3 ClosestPointOnRectangle(const Corners& rectanglePoints,
+                                          const engine::Vector3& pointToCheck) const;
+  static engine::Vector3 NearestPointOnLine(const engine::Vector3& linePnt,
+                                            const engine::Vector3& lineDir,
                                             const engine::Vector3& pnt);
 
   // --- Rendering the list ---
-  void RenderPortalCamera(engine::RenderContext& src, engine::Camera& reflectionCamera, MatrixList& renderList,
-                          engine::StereoEye eye);
+  void RenderPortalCamera(engine::RenderContext& src, engine::Camera& reflectionCamera,
+                          MatrixList& renderList, engine::StereoEye eye);
 
   // --- Near-plane cover ---
   void CreateClippingPlane();
-  bool FrustumIntersectsWithPortal(engine::Camera& renderCamera, Portal& portal, Corners& frustumCorners,
-                                   engine::StereoEye eye, bool deep);
+  bool FrustumIntersectsWithPortal(engine::Camera& renderCamera, Portal& portal,
+                                   Corners& frustumCorners, engine::StereoEye eye, bool deep);
   bool DrawClippingMesh(engine::Camera& renderCamera, Portal& portal, engine::StereoEye eye);
 
   // --- The per-camera pass, raised by the render pipeline for every camera ---
@@ -170,7 +174,8 @@ class PortalRenderer : public engine::Component {
   void onDisable() override;
   void onDestroy() override;
 
-  engine::Matrix4x4 GetStereoProjectionMatrix(const engine::Camera& m_Camera, engine::StereoEye eye) const;
+  engine::Matrix4x4 GetStereoProjectionMatrix(const engine::Camera& m_Camera,
+                                              engine::StereoEye eye) const;
 
  private:
   void releaseEverything();
@@ -180,7 +185,8 @@ class PortalRenderer : public engine::Component {
   // Stereo rendering applies to the rendering camera of the pass.
   bool stereoApplies() const { return xrStereoEnabled() && _UacAllowXRRendering; }
   static bool usable(const Portal* portal);
-  void setUpEye(engine::Camera& renderCamera, engine::Camera& reflectionCamera, engine::StereoEye eye);
+  void setUpEye(engine::Camera& renderCamera, engine::Camera& reflectionCamera,
+                engine::StereoEye eye);
 
   int cameraListener_ = 0;  // begin-camera-rendering subscription while enabled
 };

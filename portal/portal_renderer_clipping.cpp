@@ -43,8 +43,9 @@ engine::Mesh& makeCoverMesh(engine::World& world) {
   return mesh;
 }
 
-engine::SceneObject& makeCoverObject(engine::World& world, const std::string& name, engine::Mesh& mesh,
-                                     engine::Material* material, HideFlags flags) {
+engine::SceneObject& makeCoverObject(engine::World& world, const std::string& name,
+                                     engine::Mesh& mesh, engine::Material* material,
+                                     HideFlags flags) {
   engine::SceneObject& object = world.createObject(name);
   object.setHideFlags(flags);
   object.addComponent<engine::MeshFilter>().setSharedMesh(mesh);
@@ -78,28 +79,33 @@ void PortalRenderer::CreateClippingPlane() {
   material.setName("materialForClippingPlane");
   material.setRenderQueue(3001);
   _clippingPlaneMaterial = material;
-  _clippingPlaneLeft = makeCoverObject(w, "Clipping Plane for Portals Left " + name, left, &material, hidden);
+  _clippingPlaneLeft =
+      makeCoverObject(w, "Clipping Plane for Portals Left " + name, left, &material, hidden);
 
   engine::Mesh& right = makeCoverMesh(w);
   _clippingPlaneMeshRight = right;
-  _clippingPlaneRight = makeCoverObject(w, "Clipping Plane for Portals Right " + name, right, &material, hidden);
+  _clippingPlaneRight =
+      makeCoverObject(w, "Clipping Plane for Portals Right " + name, right, &material, hidden);
 
   if (ARCompatible) {
     engine::Material& depth = makeCoverMaterial(w, "Luminarch/Portals/DepthMaskWithOffset");
     _depthMaterial = depth;
-    _clippingPlaneLeftForAR =
-        makeCoverObject(w, "Clipping Plane for AR Portals Left " + name, left, &depth, HideFlags::HideAndDontSave);
-    _clippingPlaneRightForAR =
-        makeCoverObject(w, "Clipping Plane for AR Portals Right " + name, right, &depth, HideFlags::HideAndDontSave);
+    _clippingPlaneLeftForAR = makeCoverObject(w, "Clipping Plane for AR Portals Left " + name, left,
+                                              &depth, HideFlags::HideAndDontSave);
+    _clippingPlaneRightForAR = makeCoverObject(w, "Clipping Plane for AR Portals Right " + name,
+                                               right, &depth, HideFlags::HideAndDontSave);
   }
 }
 
-bool PortalRenderer::FrustumIntersectsWithPortal(engine::Camera& renderCamera, Portal& portal, Corners& frustumCorners,
-                                                 StereoEye eye, bool deep) {
+bool PortalRenderer::FrustumIntersectsWithPortal(engine::Camera& renderCamera, Portal& portal,
+                                                 Corners& frustumCorners, StereoEye eye,
+                                                 bool deep) {
   const PortalTransporter* transporter = portal.PortalTransporter.get();
   const Portal* partner = portal.OtherPortal.get();
   const PortalSurface* surface = portal.PortalSurface.get();
-  if (transporter == nullptr || !transporter->MyCollider || partner == nullptr || surface == nullptr) return false;
+  if (transporter == nullptr || !transporter->MyCollider || partner == nullptr ||
+      surface == nullptr)
+    return false;
 
   engine::Transform& cameraTransform = renderCamera.transform();
   const engine::Transform& surfaceTransform = surface->transform();
@@ -115,7 +121,8 @@ bool PortalRenderer::FrustumIntersectsWithPortal(engine::Camera& renderCamera, P
 
   if (!deep && stereoApplies()) {
     const float half = statics()._IPD * 0.5f;
-    cameraTransform.setPosition(savedPosition + cameraTransform.right() * (eye == StereoEye::Left ? -half : half));
+    cameraTransform.setPosition(savedPosition +
+                                cameraTransform.right() * (eye == StereoEye::Left ? -half : half));
   }
 
   // The corners sit at the (enlarged) near distance of the pass's rendering camera.
@@ -123,12 +130,14 @@ bool PortalRenderer::FrustumIntersectsWithPortal(engine::Camera& renderCamera, P
   const engine::Camera& depthCamera = current != nullptr ? *current : renderCamera;
   const float z = depthCamera.nearClipPlane() / depthCamera.transform().lossyScale().x;
   std::array<Vector3, 4> local;
-  renderCamera.calculateFrustumCorners(engine::Rect{0, 0, 1, 1}, z, deep ? StereoEye::Mono : eye, local);
+  renderCamera.calculateFrustumCorners(engine::Rect{0, 0, 1, 1}, z, deep ? StereoEye::Mono : eye,
+                                       local);
   for (std::size_t i = 0; i < 4; ++i) frustumCorners[i] = cameraTransform.transformPoint(local[i]);
 
   const Vector3 movedPosition = cameraTransform.position();
   engine::Bounds box(movedPosition, Vector3::one() * 0.2f);
-  for (const Vector3& corner : frustumCorners) box.encapsulate(engine::Bounds(corner, Vector3::one() * 0.05f));
+  for (const Vector3& corner : frustumCorners)
+    box.encapsulate(engine::Bounds(corner, Vector3::one() * 0.05f));
 
   cameraTransform.setPosition(savedPosition);
   renderCamera.setNearClipPlane(savedNear);
@@ -179,7 +188,8 @@ bool PortalRenderer::DrawClippingMesh(engine::Camera& renderCamera, Portal& port
   engine::Transform& coverTransform = cover->transform();
   const engine::Transform& cameraTransform = renderCamera.transform();
   coverTransform.setPositionAndRotation(
-      cameraTransform.position() + cameraTransform.forward() * (renderCamera.nearClipPlane() + 0.01f),
+      cameraTransform.position() +
+          cameraTransform.forward() * (renderCamera.nearClipPlane() + 0.01f),
       cameraTransform.rotation());
 
   if (mesh != nullptr) {

@@ -34,7 +34,8 @@ void PortalRenderer::UpdateCamera(engine::RenderContext& src, Camera& renderCame
     if (s._master == this) s._master.reset();
   };
 
-  const bool tagged = renderCamera.compareTag("MainCamera") || renderCamera.compareTag("SpectatorCamera");
+  const bool tagged =
+      renderCamera.compareTag("MainCamera") || renderCamera.compareTag("SpectatorCamera");
   if (!tagged || !enabled() || !renderCamera.isAlive() || Portals.empty()) {
     earlyEnd();
     return;
@@ -51,15 +52,16 @@ void PortalRenderer::UpdateCamera(engine::RenderContext& src, Camera& renderCame
   if (engine::SceneObject* left = _clippingPlaneLeft.get()) {
     _frustumIntersectsWithPortal = false;
     left->setActive(false);
-    for (engine::SceneObject* cover :
-         {_clippingPlaneRight.get(), _clippingPlaneLeftForAR.get(), _clippingPlaneRightForAR.get()}) {
+    for (engine::SceneObject* cover : {_clippingPlaneRight.get(), _clippingPlaneLeftForAR.get(),
+                                       _clippingPlaneRightForAR.get()}) {
       if (cover != nullptr) cover->setActive(false);
     }
   }
 
   const Vector3 cameraPosition = renderCamera.transform().position();
   auto distanceTo = [&](const PortalSurface& surface) {
-    return (cameraPosition - surface.ClosestPointOnBoundsFlattenedToPlane(cameraPosition)).magnitude();
+    return (cameraPosition - surface.ClosestPointOnBoundsFlattenedToPlane(cameraPosition))
+        .magnitude();
   };
 
   _closestPortal.reset();
@@ -84,7 +86,8 @@ void PortalRenderer::UpdateCamera(engine::RenderContext& src, Camera& renderCame
     _p = Portals[i];
     Portal* portal = _p.get();
     if (!usable(portal)) continue;
-    anyVisible = portal->PortalSurface->VisibleFromCamera(renderCamera, false, offset, portal == nearPortal);
+    anyVisible =
+        portal->PortalSurface->VisibleFromCamera(renderCamera, false, offset, portal == nearPortal);
   }
   if (!anyVisible) {
     earlyEnd();
@@ -155,8 +158,8 @@ void PortalRenderer::UpdateCamera(engine::RenderContext& src, Camera& renderCame
 
   cameraMatricesInOrder.clear();
   onStartRendering.invoke();
-  RecusiveFindPortalsInOrder(renderCamera, cameraMatricesInOrder, 0, 1, StereoEye::Left, nearPortal, nullptr, nullptr,
-                             nullptr, nullptr);
+  RecusiveFindPortalsInOrder(renderCamera, cameraMatricesInOrder, 0, 1, StereoEye::Left, nearPortal,
+                             nullptr, nullptr, nullptr, nullptr);
   if (Camera* camera = s._reflectionCamera.get()) {
     RenderPortalCamera(src, *camera, cameraMatricesInOrder, StereoEye::Left);
   }
@@ -165,8 +168,8 @@ void PortalRenderer::UpdateCamera(engine::RenderContext& src, Camera& renderCame
     if (Camera* camera = s._reflectionCamera.get()) {
       setUpEye(renderCamera, *camera, StereoEye::Right);
       cameraMatricesInOrder.clear();
-      RecusiveFindPortalsInOrder(renderCamera, cameraMatricesInOrder, 0, 1, StereoEye::Right, nearPortal, nullptr,
-                                 nullptr, nullptr, nullptr);
+      RecusiveFindPortalsInOrder(renderCamera, cameraMatricesInOrder, 0, 1, StereoEye::Right,
+                                 nearPortal, nullptr, nullptr, nullptr, nullptr);
       RenderPortalCamera(src, *camera, cameraMatricesInOrder, StereoEye::Right);
     }
     for (std::size_t i = 0; i < Portals.size(); ++i) {
@@ -183,7 +186,8 @@ void PortalRenderer::UpdateCamera(engine::RenderContext& src, Camera& renderCame
   Portal* closest = _closestPortal.get();
   if (closest != nullptr && _clippingPlaneLeft) {
     const bool xr = xrStereoEnabled() && _UacAllowXRRendering;
-    const bool drawnFirst = DrawClippingMesh(renderCamera, *closest, xr ? StereoEye::Left : StereoEye::Mono);
+    const bool drawnFirst =
+        DrawClippingMesh(renderCamera, *closest, xr ? StereoEye::Left : StereoEye::Mono);
     const bool drawnRight = xr && DrawClippingMesh(renderCamera, *closest, StereoEye::Right);
     engine::Material* material = _clippingPlaneMaterial.get();
     const PortalSurface* surface = closest->PortalSurface.get();

@@ -19,13 +19,15 @@ bool samePlace(const CameraPortalMatrices& a, const CameraPortalMatrices& b) {
   return a.depth == b.depth && a.parentMirrorSurface.get() == b.parentMirrorSurface.get() &&
          a.parentsParentMirrorSurface.get() == b.parentsParentMirrorSurface.get() &&
          a.parentsParentsParentMirrorSurface.get() == b.parentsParentsParentMirrorSurface.get() &&
-         a.parentsParentsParentsParentMirrorSurface.get() == b.parentsParentsParentsParentMirrorSurface.get();
+         a.parentsParentsParentsParentMirrorSurface.get() ==
+             b.parentsParentsParentsParentMirrorSurface.get();
 }
 
 }  // namespace
 
-void PortalRenderer::RenderPortalCamera(engine::RenderContext& src, engine::Camera& reflectionCamera,
-                                        MatrixList& renderList, engine::StereoEye eye) {
+void PortalRenderer::RenderPortalCamera(engine::RenderContext& src,
+                                        engine::Camera& reflectionCamera, MatrixList& renderList,
+                                        engine::StereoEye eye) {
   auto& quality = world().service<engine::QualitySettings>();
   const int pixelLightCount = quality.pixelLightCount();
   if (disablePixelLights) quality.setPixelLightCount(0);
@@ -36,7 +38,8 @@ void PortalRenderer::RenderPortalCamera(engine::RenderContext& src, engine::Came
     PortalSurface* surface = entry->mirrorSurface.get();
     if (entry->depth >= recursions + 1) {
       if (surface != nullptr) {
-        surface->UpdateMaterial(eye, nullptr, *this, entry->depth, std::numeric_limits<float>::infinity());
+        surface->UpdateMaterial(eye, nullptr, *this, entry->depth,
+                                std::numeric_limits<float>::infinity());
       }
       continue;
     }
@@ -65,7 +68,8 @@ void PortalRenderer::RenderPortalCamera(engine::RenderContext& src, engine::Came
     engine::Material* sky = surface != nullptr ? surface->CustomSkybox.get() : nullptr;
     if (sky == nullptr) {
       engine::Skybox* renderSky = nullptr;
-      if (engine::Camera* renderCamera = _currentRenderCamera.get()) GetSkybox(*renderCamera, renderSky);
+      if (engine::Camera* renderCamera = _currentRenderCamera.get())
+        GetSkybox(*renderCamera, renderSky);
       _skyboxRenderCam = renderSky;
       if (renderSky != nullptr) sky = renderSky->material();
     }
@@ -76,7 +80,8 @@ void PortalRenderer::RenderPortalCamera(engine::RenderContext& src, engine::Came
 
     src.pipeline().renderSingleCamera(src, reflectionCamera);
 
-    if (surface != nullptr) surface->UpdateMaterial(eye, texture.get(), *this, entry->depth, entry->distance);
+    if (surface != nullptr)
+      surface->UpdateMaterial(eye, texture.get(), *this, entry->depth, entry->distance);
 
     // Same-level surfaces get their own views back, also where a deeper entry of the same surface
     // was bound after them, so the next ancestor rendered sees each with its own view.
@@ -87,8 +92,11 @@ void PortalRenderer::RenderPortalCamera(engine::RenderContext& src, engine::Came
       PortalSurface* xSurface = x.mirrorSurface.get();
       for (const auto& pooled : _pooledTextures) {
         const CameraPortalMatrices* m = pooled->matrices.get();
-        if (pooled->eye != eye || m == nullptr || m->mirrorSurface.get() != xSurface || !samePlace(*m, x)) continue;
-        if (xSurface != nullptr) xSurface->UpdateMaterial(eye, pooled->texture.get(), *this, x.depth, x.distance);
+        if (pooled->eye != eye || m == nullptr || m->mirrorSurface.get() != xSurface ||
+            !samePlace(*m, x))
+          continue;
+        if (xSurface != nullptr)
+          xSurface->UpdateMaterial(eye, pooled->texture.get(), *this, x.depth, x.distance);
         break;
       }
     }

@@ -26,8 +26,9 @@ engine::Material* PortalSurface::MyMaterialInstance() const { return _myMaterial
 void PortalSurface::onEnable() {
   _portal = getComponentInParent<Portal>();
   if (!_portal) {
-    world().logger().warning(PortalUtils::Colorize("[PORTALS] ", PortalUtils::DebugColors::Warn, true) +
-                             sceneObject().name() + " a PortalSurface needs to be a child gameObject of a Portal");
+    world().logger().warning(
+        PortalUtils::Colorize("[PORTALS] ", PortalUtils::DebugColors::Warn, true) +
+        sceneObject().name() + " a PortalSurface needs to be a child gameObject of a Portal");
   }
   if (!myMeshRenderer) myMeshRenderer = getComponent<engine::MeshRenderer>();
   if (!_myMeshFilter) _myMeshFilter = getComponent<engine::MeshFilter>();
@@ -77,8 +78,8 @@ void PortalSurface::writeEndValues() {
   }
 }
 
-bool PortalSurface::VisibleFromCamera(const engine::Camera& renderCamera, bool ignoreDistance, float offset,
-                                      bool ignoreCulling) {
+bool PortalSurface::VisibleFromCamera(const engine::Camera& renderCamera, bool ignoreDistance,
+                                      float offset, bool ignoreCulling) {
   engine::MeshRenderer* renderer = myMeshRenderer.get();
   if (!enabled() || !renderer || !_material || !sceneObject().activeInHierarchy()) return false;
   if (!ignoreCulling && !renderer->isVisible()) return false;
@@ -88,7 +89,8 @@ bool PortalSurface::VisibleFromCamera(const engine::Camera& renderCamera, bool i
   if (side < -offset) return false;
 
   if (!ignoreDistance) {
-    const float dist = (ClosestPointOnBoundsFlattenedToPlane(cameraPosition) - cameraPosition).magnitude();
+    const float dist =
+        (ClosestPointOnBoundsFlattenedToPlane(cameraPosition) - cameraPosition).magnitude();
     if (dist > maxRenderingDistance) {
       if (_wasToFar) return false;
       _wasToFar = true;
@@ -100,7 +102,8 @@ bool PortalSurface::VisibleFromCamera(const engine::Camera& renderCamera, bool i
 
   // The camera's own frustum, not a culling matrix a portal view may have set on it.
   std::array<engine::Plane, 6> planes;
-  engine::FrustumPlanes::fromMatrix(renderCamera.projectionMatrix() * renderCamera.worldToCameraMatrix(), planes);
+  engine::FrustumPlanes::fromMatrix(
+      renderCamera.projectionMatrix() * renderCamera.worldToCameraMatrix(), planes);
   engine::Plane& nearPlane = planes[engine::FrustumPlanes::kNear];
   nearPlane.distance += offset * Vector3::dot(renderCamera.transform().forward(), nearPlane.normal);
   return engine::testPlanesAABB(planes, renderer->bounds());
@@ -152,11 +155,13 @@ void PortalSurface::UpdatePositionsInMaterial(const Vector3& position, const Vec
 }
 
 void PortalSurface::TurnOffForceEye() {
-  if (engine::Material* m = _material.get(); m && m->hasProperty("_ForceEye")) m->setInt("_ForceEye", -1);
+  if (engine::Material* m = _material.get(); m && m->hasProperty("_ForceEye"))
+    m->setInt("_ForceEye", -1);
 }
 
 void PortalSurface::ForceLeftEye() {
-  if (engine::Material* m = _material.get(); m && m->hasProperty("_ForceEye")) m->setInt("_ForceEye", 0);
+  if (engine::Material* m = _material.get(); m && m->hasProperty("_ForceEye"))
+    m->setInt("_ForceEye", 0);
 }
 
 void PortalSurface::EnableTransparancy() {
@@ -187,12 +192,13 @@ PortalSurface::Corners PortalSurface::GetPortalBounds(const engine::Camera& /*re
   const engine::Quaternion rotation = transform().rotation();
   const Vector3 scale = transform().lossyScale();
   Corners world;
-  for (std::size_t i = 0; i < 4; ++i) world[i] = position + rotation * Vector3::scale(scale, corners[i]);
+  for (std::size_t i = 0; i < 4; ++i)
+    world[i] = position + rotation * Vector3::scale(scale, corners[i]);
   return world;
 }
 
-bool PortalSurface::ProjectPointOnPlane(const Vector3& origin, const Vector3& target, Vector3& posOnPlane,
-                                        float /*offset*/) const {
+bool PortalSurface::ProjectPointOnPlane(const Vector3& origin, const Vector3& target,
+                                        Vector3& posOnPlane, float /*offset*/) const {
   const Vector3 direction = (target - origin).normalized();
   const float a = Vector3::dot(direction, _plane.normal);
   if (engine::mathf::approximately(a, 0.0f)) return false;
@@ -202,10 +208,12 @@ bool PortalSurface::ProjectPointOnPlane(const Vector3& origin, const Vector3& ta
   return true;
 }
 
-bool PortalSurface::GetFustrumBoundsOnPlane(const engine::Camera& reflectionCamera, float /*surfaceDist*/,
+bool PortalSurface::GetFustrumBoundsOnPlane(const engine::Camera& reflectionCamera,
+                                            float /*surfaceDist*/,
                                             Corners& positionsOnPlane) const {
   std::array<Vector3, 4> corners;
-  reflectionCamera.calculateFrustumCorners(engine::Rect{0, 0, 1, 1}, 1.0f, engine::StereoEye::Mono, corners);
+  reflectionCamera.calculateFrustumCorners(engine::Rect{0, 0, 1, 1}, 1.0f, engine::StereoEye::Mono,
+                                           corners);
   const engine::Transform& cam = reflectionCamera.transform();
   const Vector3 origin = cam.position();
   bool allHit = true;
@@ -213,7 +221,8 @@ bool PortalSurface::GetFustrumBoundsOnPlane(const engine::Camera& reflectionCame
     const Vector3 corner = cam.transformPoint(corners[i]);
     if (!ProjectPointOnPlane(origin, corner, positionsOnPlane[i], 0)) {
       const Vector3 far = origin + (corner - origin) * 25.0f;
-      positionsOnPlane[i] = far - _plane.normal * (Vector3::dot(_plane.normal, far) + _plane.distance);
+      positionsOnPlane[i] =
+          far - _plane.normal * (Vector3::dot(_plane.normal, far) + _plane.distance);
       allHit = false;
     }
   }
@@ -234,7 +243,8 @@ engine::Rect PortalSurface::CreateRectFromPoints(const std::array<Vector2, 4>& p
   return {minX, minY, maxX - minX, maxY - minY};
 }
 
-bool PortalSurface::RectIntersects(const engine::Rect& r1, const engine::Rect& r2, engine::Rect& area) {
+bool PortalSurface::RectIntersects(const engine::Rect& r1, const engine::Rect& r2,
+                                   engine::Rect& area) {
   area = {0, 0, 0, 0};
   const float r1Right = r1.x + r1.width;
   const float r2Right = r2.x + r2.width;
@@ -253,12 +263,13 @@ Vector3 PortalSurface::RotatePointAroundPivot(const Vector3& point, const Vector
   return pivotPosition + rotation * (point - pivotPosition);
 }
 
-Vector3 PortalSurface::ScaleAroundPivot(const Vector3& target, const Vector3& pivot, const Vector3& newScale) {
+Vector3 PortalSurface::ScaleAroundPivot(const Vector3& target, const Vector3& pivot,
+                                        const Vector3& newScale) {
   return pivot + Vector3::scale(newScale, target - pivot);
 }
 
-PortalSurface::Corners& PortalSurface::ShrinkPointsToBounds(const engine::Camera& reflectionCamera, float offset,
-                                                            bool /*debug*/) {
+PortalSurface::Corners& PortalSurface::ShrinkPointsToBounds(const engine::Camera& reflectionCamera,
+                                                            float offset, bool /*debug*/) {
   _portalBounds = GetPortalBounds(reflectionCamera, offset);
   Corners f{};
   (void)GetFustrumBoundsOnPlane(reflectionCamera, offset, f);

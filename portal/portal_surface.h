@@ -56,8 +56,8 @@ class PortalSurface : public engine::Component {
 
   bool VisibleFromCamera(const engine::Camera& renderCamera, bool ignoreDistance, float offset,
                          bool ignoreCulling);
-  void UpdateMaterial(engine::StereoEye eye, engine::Texture* texture, const PortalRenderer& myRenderer,
-                      int depth, float distance);
+  void UpdateMaterial(engine::StereoEye eye, engine::Texture* texture,
+                      const PortalRenderer& myRenderer, int depth, float distance);
   void UpdatePositionsInMaterial(const engine::Vector3& position, const engine::Vector3& direction);
   void TurnOffForceEye();
   void ForceLeftEye();
@@ -70,9 +70,11 @@ class PortalSurface : public engine::Component {
   Corners& ShrinkPointsToBounds(const engine::Camera& reflectionCamera, float offset, bool debug);
   Corners GetPortalBounds(const engine::Camera& reflectionCamera, float offset) const;
 
-  static engine::Vector3 RotatePointAroundPivot(const engine::Vector3& point, const engine::Vector3& pivotPosition,
+  static engine::Vector3 RotatePointAroundPivot(const engine::Vector3& point,
+                                                const engine::Vector3& pivotPosition,
                                                 const engine::Quaternion& rotation);
-  static engine::Vector3 ScaleAroundPivot(const engine::Vector3& target, const engine::Vector3& pivot,
+  static engine::Vector3 ScaleAroundPivot(const engine::Vector3& target,
+                                          const engine::Vector3& pivot,
                                           const engine::Vector3& newScale);
   static engine::Rect CreateRectFromPoints(const std::array<engine::Vector2, 4>& points);
   static bool RectIntersects(const engine::Rect& r1, const engine::Rect& r2, engine::Rect& area);

@@ -18,7 +18,8 @@ class PortalUtils {
 
   // Replaces the near plane of `matrix` by `clipPlane`, given in the matrix's view space
   // (a point p lies on it when C.xyz · p + C.w = 0).
-  static void MakeProjectionMatrixOblique(engine::Matrix4x4& matrix, const engine::Vector4& clipPlane);
+  static void MakeProjectionMatrixOblique(engine::Matrix4x4& matrix,
+                                          const engine::Vector4& clipPlane);
 
   // The frustum from eye `pe` through the window with lower-left `pa`, lower-right `pb` and
   // upper-left `pc` corners (world space). The near plane lies in the window plane; `near` is

@@ -12,11 +12,13 @@ Vector3 point(const engine::Transform& entry, const engine::Transform& partner, 
   return partner.transformPoint(Portal::halfTurn * local);
 }
 
-Quaternion rotation(const engine::Transform& entry, const engine::Transform& partner, const Quaternion& r) {
+Quaternion rotation(const engine::Transform& entry, const engine::Transform& partner,
+                    const Quaternion& r) {
   return partner.rotation() * Portal::halfTurn * Quaternion::inverse(entry.rotation()) * r;
 }
 
-Vector3 direction(const engine::Transform& entry, const engine::Transform& partner, const Vector3& v) {
+Vector3 direction(const engine::Transform& entry, const engine::Transform& partner,
+                  const Vector3& v) {
   return partner.rotation() * Portal::halfTurn * Quaternion::inverse(entry.rotation()) * v;
 }
 

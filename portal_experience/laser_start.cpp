@@ -13,8 +13,8 @@ void LaserStart::Fire(bool f) {
     // A laser still waiting out its delay goes now.
     if (Instance) world().destroyImmediate(*Instance);
     const engine::Transform& at = FirePoint->transform();
-    engine::SceneObject& laser =
-        world().instantiate(*Prefabs[static_cast<std::size_t>(Prefab)], at.position(), at.rotation());
+    engine::SceneObject& laser = world().instantiate(*Prefabs[static_cast<std::size_t>(Prefab)],
+                                                     at.position(), at.rotation());
     laser.transform().setParent(&transform(), true);
     Instance = laser;
     LaserScript = laser.getComponent<Tarsel_Laser>();

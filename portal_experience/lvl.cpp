@@ -13,16 +13,15 @@ namespace {
 constexpr float kGraceSeconds = 5;
 }  // namespace
 
-std::vector<std::string> lvl::seedSyllables() { return {"ЛАМ", "ВАМ", "РАМ", "ЯМ", "ХАМ", "ОМ", "АУМ"}; }
+std::vector<std::string> lvl::seedSyllables() {
+  return {"ЛАМ", "ВАМ", "РАМ", "ЯМ", "ХАМ", "ОМ", "АУМ"};
+}
 
 std::vector<std::vector<std::string>> lvl::approvedWords() {
   return {
-      {"lamb", "plum", "long"},
-      {"van", "rom", "lamb", "mom", "one", "warm"},
-      {"rom", "drum", "run"},
-      {"yam", "yum", "bom"},
-      {"hum", "home", "bom"},
-      {"home", "bom", "bomb", "on"},
+      {"lamb", "plum", "long"}, {"van", "rom", "lamb", "mom", "one", "warm"},
+      {"rom", "drum", "run"},   {"yam", "yum", "bom"},
+      {"hum", "home", "bom"},   {"home", "bom", "bomb", "on"},
       {"home", "bom", "bomb"},
   };
 }
@@ -91,11 +90,13 @@ void lvl::update() {
   const float x = 0.5f * world().time().time();
   const float p = x - 0.4f * std::floor(x / 0.4f);
   const float w = 0.2f - std::fabs(p - 0.2f);
-  if (ChakraControl* m = marker(current)) m->transform().setLocalScale(engine::Vector3::one() * (1 + w));
+  if (ChakraControl* m = marker(current))
+    m->transform().setLocalScale(engine::Vector3::one() * (1 + w));
 
   if (engine::Text* text = T.get()) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "Chakra: %d: %.0f%%", current + 1, std::round(currentLVL * 100));
+    std::snprintf(buffer, sizeof buffer, "Chakra: %d: %.0f%%", current + 1,
+                  std::round(currentLVL * 100));
     text->setText(buffer);
   }
 }

@@ -2,8 +2,8 @@
 
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
-#include "engine/render/renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/renderer.h"
 #include "engine/render/visual_effect.h"
 
 void orbController::start() {

@@ -11,42 +11,37 @@
 
 using engine::Vector3;
 
-engine::Vector3 PhasedRoomMovement::RoomData::minBounds_;
-engine::Vector3 PhasedRoomMovement::RoomData::maxBounds_;
-bool PhasedRoomMovement::RoomData::isInitialized_ = false;
-engine::Vector3 PhasedRoomMovement::RoomData::center_;
-engine::Ref<PhasedRoomMovement> PhasedRoomMovement::PRM;
-
-void PhasedRoomMovement::RoomData::SetRoomBounds(engine::Logger& log,
-                                                 const engine::Transform* roomBoundsTransform) {
+void PhasedRoomMovement::RoomData::SetRoomBounds(const engine::Transform* roomBoundsTransform) {
   if (roomBoundsTransform == nullptr) {
-    log.error("Room Bounds Transform не может быть NULL!");
+    log_.error("Room Bounds Transform не может быть NULL!");
     isInitialized_ = false;
     return;
   }
   const Vector3 p = roomBoundsTransform->position();
   center_ = p;
   const Vector3 s = roomBoundsTransform->localScale();
-  log.info("Scale " + s.toString());
+  log_.info("Scale " + s.toString());
   // The plane's local y extent lies along world z.
   const float hx = std::abs(s.x) * 0.5f;
   const float hz = std::abs(s.y) * 0.5f;
   minBounds_ = {p.x - hx + 0.5f, p.y - 2.0f, p.z - hz + 0.6f};
   maxBounds_ = {p.x + hx - 0.5f, p.y - 0.5f, p.z + hz - 0.6f};
   isInitialized_ = true;
-  log.info("Границы комнаты установлены: Min=" + minBounds_.toString() +
-           ", Max=" + maxBounds_.toString());
+  log_.info("Границы комнаты установлены: Min=" + minBounds_.toString() +
+            ", Max=" + maxBounds_.toString());
 }
 
-void PhasedRoomMovement::ChakraPiss() {
-  if (PhasedRoomMovement* prm = PRM.get(); prm && prm->currentPhase == FlyPhase::PatrolSmooth) {
+void PhasedRoomMovement::ChakraPiss(engine::World& world) {
+  if (PhasedRoomMovement* prm = statics(world).PRM.get();
+      prm && prm->currentPhase == FlyPhase::PatrolSmooth) {
     prm->faceToRequested = true;
   }
 }
 
-void PhasedRoomMovement::Goodbye() {
-  PhasedRoomMovement* prm = PRM.get();
-  if (prm && (prm->currentPhase == FlyPhase::PatrolSmooth || prm->currentPhase == FlyPhase::FaceTo)) {
+void PhasedRoomMovement::Goodbye(engine::World& world) {
+  PhasedRoomMovement* prm = statics(world).PRM.get();
+  if (prm &&
+      (prm->currentPhase == FlyPhase::PatrolSmooth || prm->currentPhase == FlyPhase::FaceTo)) {
     prm->goodbyeRequested = true;
   }
 }
@@ -54,18 +49,19 @@ void PhasedRoomMovement::Goodbye() {
 float PhasedRoomMovement::EaseOut(float t) { return std::sin(t * engine::kPi / 2.0f); }
 float PhasedRoomMovement::EaseIn(float t) { return 1.0f - std::cos(t * engine::kPi / 2.0f); }
 
-void PhasedRoomMovement::awake() { PRM = this; }
+void PhasedRoomMovement::awake() { statics().PRM = this; }
 
 void PhasedRoomMovement::start() {
-  if (RoomData::IsInitialized()) {
+  const RoomData& room = roomData();
+  if (room.IsInitialized()) {
     currentTarget = GetRandomPointInBounds();
     randomTargetChangeTimer = randomTargetChangeInterval;
   }
-  if (!RoomData::IsInitialized()) {
+  if (!room.IsInitialized()) {
     setEnabled(false);
     return;
   }
-  const Vector3 c = RoomData::Center();
+  const Vector3 c = room.Center();
   transform().setPosition({c.x, outerHeight, c.z});
   startMovement(FullMovementRoutine());
 }
@@ -89,10 +85,13 @@ void PhasedRoomMovement::update() {
       break;
     }
     case FlyPhase::PatrolSmooth:
-    case FlyPhase::PatrolSmoothEnd: patrolStep(dt); break;
+    case FlyPhase::PatrolSmoothEnd:
+      patrolStep(dt);
+      break;
     case FlyPhase::Initial:
     case FlyPhase::StartFly:
-    case FlyPhase::EndFly: break;
+    case FlyPhase::EndFly:
+      break;
   }
 }
 
@@ -107,7 +106,7 @@ void PhasedRoomMovement::patrolStep(float dt) {
   const Vector3 position = transform().position();
   if (body) {
     body->addForce(currentTarget - position, engine::ForceMode::Force);
-    const Vector3 d = position - RoomData::Center();
+    const Vector3 d = position - roomData().Center();
     const float length = d.magnitude();
     const Vector3 n = length > 1e-5f ? d / length : Vector3::zero();
     body->addForce(n * 0.05f / (length + 1.0f), engine::ForceMode::Force);
@@ -121,8 +120,8 @@ void PhasedRoomMovement::patrolStep(float dt) {
 
 Vector3 PhasedRoomMovement::GetRandomPointInBounds() {
   auto& random = world().service<engine::Random>();
-  const Vector3 lo = RoomData::MinBounds();
-  const Vector3 hi = RoomData::MaxBounds();
+  const Vector3 lo = roomData().MinBounds();
+  const Vector3 hi = roomData().MaxBounds();
   const float x = random.range(lo.x, hi.x);
   const float y = random.range(lo.y, hi.y);
   const float z = random.range(lo.z, hi.z);
@@ -142,8 +141,8 @@ Vector3 PhasedRoomMovement::CalculateFaceToTarget() {
     if (v > hi) return hi;
     return v;
   };
-  const Vector3 lo = RoomData::MinBounds();
-  const Vector3 hi = RoomData::MaxBounds();
+  const Vector3 lo = roomData().MinBounds();
+  const Vector3 hi = roomData().MaxBounds();
   const Vector3 target{clampAxis(c.x + f.x * forwardDistance, lo.x, hi.x),
                        clampAxis(c.y + upOffset, lo.y, hi.y),
                        clampAxis(c.z + f.z * forwardDistance, lo.z, hi.z)};
@@ -171,7 +170,7 @@ engine::Sequence PhasedRoomMovement::FullMovementRoutine() {
   currentPhase = FlyPhase::StartFly;
   world().logger().info("Фаза: Вход в комнату (StartFly)");
   play(Arrive);
-  co_await InterpolateMovement(transform().position(), RoomData::Center(), 20, EaseOut);
+  co_await InterpolateMovement(transform().position(), roomData().Center(), 20, EaseOut);
   // The patrol becomes the movement sequence, so a request stops it.
   movementSequence = startSequence(PatrolSmoothRoutine());
 }
@@ -189,7 +188,7 @@ engine::Sequence PhasedRoomMovement::FaceToRoutine() {
   world().logger().info("Фаза: Выход на позицию перед камерой (FaceTo)");
   currentTarget = CalculateFaceToTarget();
   co_await engine::waitSeconds(10);
-  if (PhasedRoomMovement* prm = PRM.get()) prm->play(prm->Patrol);
+  if (PhasedRoomMovement* prm = statics().PRM.get()) prm->play(prm->Patrol);
   while (!goodbyeRequested) co_await engine::nextFrame();
 }
 
@@ -202,8 +201,8 @@ engine::Sequence PhasedRoomMovement::EndFlyRoutine() {
   currentPhase = FlyPhase::EndFly;
   world().logger().info("Фаза: Уход из комнаты (EndFly)");
   play(Departure);
-  co_await InterpolateMovement(transform().position(), RoomData::Center(), 2, EaseOut);
-  const Vector3 c = RoomData::Center();
+  co_await InterpolateMovement(transform().position(), roomData().Center(), 2, EaseOut);
+  const Vector3 c = roomData().Center();
   co_await InterpolateMovement(transform().position(), {c.x, outerHeight, c.z}, 20, EaseIn);
   world().logger().info("Цикл завершен.");
 }

@@ -7,11 +7,11 @@
 
 #include "engine/core/component.h"
 #include "engine/core/sequence.h"
+#include "engine/core/world.h"
 #include "engine/math/vector.h"
 
 namespace engine {
 class AudioClip;
-class Logger;
 class Rigidbody;
 class AudioSource;
 }  // namespace engine
@@ -29,24 +29,41 @@ class PhasedRoomMovement : public engine::Component {
 
   using EasingFunction = float (*)(float t);
 
-  // The box the creature flies in; only SetRoomBounds writes it, and it lives for the process.
+  // The box the creature flies in, one per world; only SetRoomBounds writes it, and it outlives
+  // scene loads as the world does.
   class RoomData {
    public:
-    static engine::Vector3 MinBounds() { return minBounds_; }
-    static engine::Vector3 MaxBounds() { return maxBounds_; }
-    static bool IsInitialized() { return isInitialized_; }
-    static engine::Vector3 Center() { return center_; }
+    explicit RoomData(engine::World& world) : log_(world.logger()) {}
+
+    static RoomData& statics(engine::World& world) { return world.service<RoomData>(); }
+
+    engine::Vector3 MinBounds() const { return minBounds_; }
+    engine::Vector3 MaxBounds() const { return maxBounds_; }
+    bool IsInitialized() const { return isInitialized_; }
+    engine::Vector3 Center() const { return center_; }
 
     // From the chosen ceiling plane: its width along world x and its height along world z, each
     // inset, from 2 m to 0.5 m below the ceiling; the plane's rotation is ignored.
-    static void SetRoomBounds(engine::Logger& log, const engine::Transform* roomBoundsTransform);
+    void SetRoomBounds(const engine::Transform* roomBoundsTransform);
 
    private:
-    static engine::Vector3 minBounds_;
-    static engine::Vector3 maxBounds_;
-    static bool isInitialized_;
-    static engine::Vector3 center_;
+    engine::Logger& log_;
+    engine::Vector3 minBounds_;
+    engine::Vector3 maxBounds_;
+    bool isInitialized_ = false;
+    engine::Vector3 center_;
   };
+
+  // What every creature of a world shares; it outlives scene loads as the world does.
+  struct Statics {
+    explicit Statics(engine::World& /*world*/) {}
+
+    // The instance that receives the requests; each new creature overwrites it.
+    engine::Ref<PhasedRoomMovement> PRM;
+  };
+
+  static Statics& statics(engine::World& world) { return world.service<Statics>(); }
+  Statics& statics() const { return statics(world()); }
 
   engine::Ref<engine::AudioClip> Arrive;
   engine::Ref<engine::AudioClip> Patrol;
@@ -59,9 +76,6 @@ class PhasedRoomMovement : public engine::Component {
   FlyPhase currentPhase = FlyPhase::Initial;
   engine::Vector3 currentTarget;
 
-  // The instance that receives the requests; each new creature overwrites it.
-  static engine::Ref<PhasedRoomMovement> PRM;
-
   engine::Ref<engine::Transform> targetGizmo;
 
   // Declared by the creature, used by nothing.
@@ -71,10 +85,10 @@ class PhasedRoomMovement : public engine::Component {
   float TargetToTargetShift = 0.25f;
   float RandomPointShift = 0.5f;
 
-  // Come before the user: honoured only while patrolling.
-  static void ChakraPiss();
+  // Requests to the world's `PRM`. Come before the user: honoured only while patrolling.
+  static void ChakraPiss(engine::World& world);
   // Leave: honoured only while patrolling or facing the user.
-  static void Goodbye();
+  static void Goodbye(engine::World& world);
 
   static float EaseOut(float t);
   static float EaseIn(float t);
@@ -88,6 +102,7 @@ class PhasedRoomMovement : public engine::Component {
   void update() override;
 
  private:
+  const RoomData& roomData() const { return RoomData::statics(world()); }
   engine::Vector3 GetRandomPointInBounds();
   engine::Vector3 CalculateFaceToTarget();
   engine::Sequence InterpolateMovement(engine::Vector3 start, engine::Vector3 end, float duration,

@@ -14,15 +14,12 @@
 
 using engine::Vector3;
 
-float PortalManager::_volume = 0;
-bool PortalManager::portal_opened = false;
-bool PortalManager::readyToClose = false;
-
 void PortalManager::awake() {
-  _volume = 0;
+  Statics& s = statics();
+  s._volume = 0;
   volume = 0;
-  portal_opened = false;
-  readyToClose = false;
+  s.portal_opened = false;
+  s.readyToClose = false;
 }
 
 LaserStart* PortalManager::launcherOf(const engine::Ref<xr::Hand>& hand) {
@@ -40,8 +37,9 @@ void PortalManager::sizeSurface(float v) {
 
 void PortalManager::update() {
   const float dt = world().time().deltaTime();
-  _volume = engine::mathf::clamp01(_volume);
-  volume = _volume;
+  Statics& s = statics();
+  s._volume = engine::mathf::clamp01(s._volume);
+  volume = s._volume;
 
   const Vector3 l = left->position();
   const Vector3 r = right->position();
@@ -50,20 +48,20 @@ void PortalManager::update() {
   coherent = altimeterShift < 0.35f;
   distance = (l - r).magnitude();
 
-  if (portal_opened) {
+  if (s.portal_opened) {
     Comets->transform().setPosition(PS->transform().position());
-    if (readyToClose) {
+    if (s.readyToClose) {
       launcherOf(LeftHand)->Fire(pinching(LeftHand));
       launcherOf(RightHand)->Fire(pinching(RightHand));
-      sizeSurface(_volume);
-      if (_volume < 0.05f) alien->setActive(false);
+      sizeSurface(s._volume);
+      if (s._volume < 0.05f) alien->setActive(false);
     } else {
       launcherOf(RightHand)->Fire(false);
       launcherOf(LeftHand)->Fire(false);
     }
     if (!chakrasActivated) {
-      _volume -= 0.5f * dt;
-      AS->setVolume(_volume);
+      s._volume -= 0.5f * dt;
+      AS->setVolume(s._volume);
     }
     return;
   }
@@ -72,7 +70,7 @@ void PortalManager::update() {
   launcherOf(RightHand)->Fire(pinching(RightHand));
   sizeSurface(volume);
   if (volume >= 1) {
-    portal_opened = true;
+    s.portal_opened = true;
     startSequence(chakrasPump());
   }
 
@@ -99,7 +97,7 @@ engine::Sequence PortalManager::chakrasPump() {
   alien->setActive(true);
   co_await engine::waitSeconds(120);
 
-  PhasedRoomMovement::ChakraPiss();
+  PhasedRoomMovement::ChakraPiss(world());
   co_await engine::waitSeconds(10);
 
   float rampTime = 0;
@@ -114,7 +112,7 @@ engine::Sequence PortalManager::chakrasPump() {
   }
   co_await engine::waitSeconds(10);
 
-  PhasedRoomMovement::Goodbye();
+  PhasedRoomMovement::Goodbye(world());
   for (int i = 0; i < 7; ++i) {
     alien->transform().getChild(i)->sceneObject().setActive(false);
     Chakras[static_cast<std::size_t>(i)]->transform().getChild(0)->getChild(3)->setLocalScale(
@@ -129,6 +127,7 @@ engine::Sequence PortalManager::chakrasPump() {
   co_await engine::waitSeconds(20);
 
   Comets->setActive(false);
-  readyToClose = true;
-  _volume = 1;
+  Statics& s = statics();
+  s.readyToClose = true;
+  s._volume = 1;
 }

@@ -8,6 +8,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/sequence.h"
+#include "engine/core/world.h"
 
 namespace engine {
 class AudioClip;
@@ -27,10 +28,18 @@ class PortalManager : public engine::Component {
  public:
   enum class shieldPhase : std::int32_t { none = 0, top = 1, side = 2, bottom = 3 };
 
-  // The energy volume and the visit's two flags, shared with the beams for the process.
-  static float _volume;
-  static bool portal_opened;
-  static bool readyToClose;
+  // The energy volume and the visit's two flags, shared with the beams; one set per world, which
+  // outlives scene loads. Only a new controller resets them.
+  struct Statics {
+    explicit Statics(engine::World& /*world*/) {}
+
+    float _volume = 0;
+    bool portal_opened = false;
+    bool readyToClose = false;
+  };
+
+  static Statics& statics(engine::World& world) { return world.service<Statics>(); }
+  Statics& statics() const { return statics(world()); }
 
   engine::Ref<engine::Transform> Camera;
   float volume = 0;

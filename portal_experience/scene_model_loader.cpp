@@ -59,7 +59,8 @@ Task<void> SceneModelLoader::CreateSceneObjects(Ref<SceneObject> roomGameObject,
                                                 std::vector<xr::Anchor> anchors) {
   std::vector<Task<void>> tasks;
   tasks.reserve(anchors.size());
-  for (const xr::Anchor& anchor : anchors) tasks.push_back(createAnchorObject(roomGameObject, anchor));
+  for (const xr::Anchor& anchor : anchors)
+    tasks.push_back(createAnchorObject(roomGameObject, anchor));
   co_await engine::whenAll(std::move(tasks));
 }
 
@@ -71,7 +72,8 @@ std::string SceneModelLoader::labelText(const xr::Anchor& anchor) {
     semantic.getClassifications(classifications);
     labels.clear();
     for (auto& c : classifications) {  // a set: each label once, in the order given
-      if (std::find(labels.begin(), labels.end(), c) == labels.end()) labels.push_back(std::move(c));
+      if (std::find(labels.begin(), labels.end(), c) == labels.end())
+        labels.push_back(std::move(c));
     }
   }
   std::string text;
@@ -82,7 +84,8 @@ std::string SceneModelLoader::labelText(const xr::Anchor& anchor) {
   return text;
 }
 
-Task<void> SceneModelLoader::createAnchorObject(Ref<SceneObject> roomGameObject, xr::Anchor anchor) {
+Task<void> SceneModelLoader::createAnchorObject(Ref<SceneObject> roomGameObject,
+                                                xr::Anchor anchor) {
   xr::AnchorLocatable locatable;
   if (!anchor.tryGetLocatable(locatable)) co_return;
   co_await locatable.setEnabled(true);
@@ -98,7 +101,8 @@ Task<void> SceneModelLoader::createAnchorObject(Ref<SceneObject> roomGameObject,
   if (locatable.tryGetSceneAnchorPose(pose)) {
     // A missing part of the pose reads as its default; for the rotation that is no turn at all
     // (a zero quaternion is not a rotation).
-    const Vector3 position = pose.computeWorldPosition(_trackingSpace.get()).value_or(Vector3::zero());
+    const Vector3 position =
+        pose.computeWorldPosition(_trackingSpace.get()).value_or(Vector3::zero());
     const Quaternion rotation =
         pose.computeWorldRotation(_trackingSpace.get()).value_or(Quaternion::identity());
     instance.transform().setPositionAndRotation(position, rotation);
@@ -168,7 +172,7 @@ void SceneModelLoader::ceilingPass(SceneObject& room) {
     plane->sceneObject().setTag("Ceiling");
     auto* collider = plane->sceneObject().getComponent<engine::BoxCollider>();
     collider->setSize(collider->size() * 0.4f);
-    PhasedRoomMovement::RoomData::SetRoomBounds(world().logger(), plane);
+    PhasedRoomMovement::RoomData::statics(world()).SetRoomBounds(plane);
     Portal->setParent(plane, true);
     Portal->setLocalPosition(Vector3::zero());
     Portal->setLocalScale({2, 2, 100});

@@ -12,7 +12,7 @@
 
 class SceneModelLoader : public engine::Component {
  public:
-  engine::Ref<engine::SceneObject> SceneObjectPrefab;          // anchors whose labels contain "Ceiling"
+  engine::Ref<engine::SceneObject> SceneObjectPrefab;  // anchors whose labels contain "Ceiling"
   engine::Ref<engine::SceneObject> SceneObjectPrefab_Overlay;  // every other anchor
   // Set by the scene.
   engine::Ref<engine::Transform> _trackingSpace;

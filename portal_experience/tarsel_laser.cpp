@@ -10,7 +10,8 @@ using engine::Vector3;
 
 namespace {
 
-void collectSystems(const engine::SceneObject& root, std::vector<engine::Ref<engine::ParticleSystem>>& out) {
+void collectSystems(const engine::SceneObject& root,
+                    std::vector<engine::Ref<engine::ParticleSystem>>& out) {
   std::vector<engine::ParticleSystem*> found;
   root.getComponentsInChildren(found);
   out.assign(found.begin(), found.end());
@@ -36,7 +37,8 @@ void Tarsel_Laser::update() {
   const Vector3 forward = transform().forward();
   Laser->setPosition(0, p);
   auto& layers = world().layers();
-  const engine::LayerMask mask = engine::layerBit(layers.nameToLayer(ChakraLaser ? "Chakra" : "Room"));
+  const engine::LayerMask mask =
+      engine::layerBit(layers.nameToLayer(ChakraLaser ? "Chakra" : "Room"));
   engine::RaycastHit hit;
   auto& physics = world().service<engine::Physics>();
   if (physics.raycast(p, forward, hit, MaxLength, mask)) {
@@ -59,7 +61,8 @@ void Tarsel_Laser::update() {
     const engine::SceneObject& hitObject = hit.transform->sceneObject();
     logHit(hitObject);
     if (hitObject.compareTag("Ceiling")) {
-      PortalManager::_volume += PortalManager::readyToClose ? -0.001f : 0.001f;
+      PortalManager::Statics& shared = PortalManager::statics(world());
+      shared._volume += shared.readyToClose ? -0.001f : 0.001f;
     }
   } else {
     const Vector3 e = p + forward * MaxLength;

@@ -1,8 +1,8 @@
 #include "scenes/build_list.h"
 
+#include "scenes/chakra_scene.h"
 #include "scenes/empty_scene.h"
 #include "scenes/portal_scene.h"
-#include "scenes/chakra_scene.h"
 
 namespace scenes {
 

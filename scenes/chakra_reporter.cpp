@@ -29,7 +29,8 @@ void ChakraReporter::report(std::string text) {
 
 std::string ChakraReporter::progress(const lvl& l) {
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "chakra %d: %.0f%%", l.current + 1, std::round(l.currentLVL * 100));
+  std::snprintf(buffer, sizeof buffer, "chakra %d: %.0f%%", l.current + 1,
+                std::round(l.currentLVL * 100));
   return buffer;
 }
 

@@ -30,7 +30,6 @@
 #include "scenes/visit_reporter.h"
 #include "xr/hand.h"
 #include "xr/head_pose_driver.h"
-#include "xr/sim/simulated_headset.h"
 
 namespace scenes {
 
@@ -70,7 +69,8 @@ SceneObject& makeLaserTemplate(World& w, Assets& a) {
   sparkle.setStartColor({0.4f, 0.7f, 1, 1});
   sparkle.setEmissionRate(30);
   laser.addComponent<engine::ParticleSystemRenderer>().setSharedMaterial(a.particles);
-  SceneObject& hit = makeParticles(w, "HitEffect", &laser.transform(), a.particles, {0.6f, 0.9f, 1, 1}, 60);
+  SceneObject& hit =
+      makeParticles(w, "HitEffect", &laser.transform(), a.particles, {0.6f, 0.9f, 1, 1}, 60);
   auto& beam = laser.addComponent<Tarsel_Laser>();
   beam.MaxLength = 10;
   beam.HitOffset = 0.01f;
@@ -79,17 +79,20 @@ SceneObject& makeLaserTemplate(World& w, Assets& a) {
 }
 
 // A tracked hand under the tracking space with its laser launcher.
-xr::Hand& makeHand(World& w, Assets& a, Transform& trackingSpace, xr::HandType type, SceneObject& laserTemplate) {
+xr::Hand& makeHand(World& w, Assets& a, Transform& trackingSpace, xr::HandType type,
+                   SceneObject& laserTemplate) {
   const bool left = type == xr::HandType::Left;
   SceneObject& anchor = w.createObject(left ? "LeftHandAnchor" : "RightHandAnchor", &trackingSpace);
   auto& hand = anchor.addComponent<xr::Hand>();
   hand.handType = type;
-  makeShape(w, "Palm", &anchor.transform(), a.sphere, a.furniture).transform().setLocalScale(Vector3::one() * 0.08f);
+  makeShape(w, "Palm", &anchor.transform(), a.sphere, a.furniture)
+      .transform()
+      .setLocalScale(Vector3::one() * 0.08f);
   SceneObject& launcherObject = w.createObject("LaserStart", &anchor.transform());
   SceneObject& firePoint = w.createObject("FirePoint", &launcherObject.transform());
   firePoint.transform().setLocalPosition({0, 0, 0.05f});
-  SceneObject& rayParticles =
-      makeParticles(w, "RayParticles", &launcherObject.transform(), a.particles, {0.5f, 0.8f, 1, 1}, 20);
+  SceneObject& rayParticles = makeParticles(w, "RayParticles", &launcherObject.transform(),
+                                            a.particles, {0.5f, 0.8f, 1, 1}, 20);
   rayParticles.setActive(false);
   auto& launcher = launcherObject.addComponent<LaserStart>();
   launcher.FirePoint = firePoint;
@@ -117,7 +120,8 @@ SceneObject& makeAnchorTemplate(World& w, Assets& a, const std::string& name, bo
 // A chakra marker: particles whose brightness follows its alpha, and a visual whose fourth ring
 // grows at the end of the sequence.
 ChakraControl& makeChakra(World& w, Assets& a, int index, Color color) {
-  SceneObject& marker = makeParticles(w, "Chakra " + std::to_string(index + 1), nullptr, a.particles, color, 15);
+  SceneObject& marker =
+      makeParticles(w, "Chakra " + std::to_string(index + 1), nullptr, a.particles, color, 15);
   marker.transform().setPosition({0, 0.95f + 0.14f * static_cast<float>(index), 0.7f});
   SceneObject& visual = w.createObject("Visual", &marker.transform());
   for (int ring = 0; ring < 4; ++ring) {
@@ -130,7 +134,7 @@ ChakraControl& makeChakra(World& w, Assets& a, int index, Color color) {
   return chakra;
 }
 
-const Color kChakraColors[7] = {{1, 0, 0, 1},   {1, 0.5f, 0, 1}, {1, 1, 0, 1},  {0, 1, 0, 1},
+const Color kChakraColors[7] = {{1, 0, 0, 1},    {1, 0.5f, 0, 1}, {1, 1, 0, 1},   {0, 1, 0, 1},
                                 {0, 0.6f, 1, 1}, {0.3f, 0, 1, 1}, {0.8f, 0, 1, 1}};
 
 }  // namespace
@@ -154,7 +158,8 @@ void buildPortalScene(World& w) {
   auto& sun = w.createObject("Light").addComponent<engine::Light>();
   sun.setType(engine::LightType::Directional);
   sun.transform().setRotation(Quaternion::euler(50, -30, 0));
-  w.service<engine::RenderSettings>().setSkybox(makeMaterial(w, "Mindful/Skybox", Color::white(), "Sky"));
+  w.service<engine::RenderSettings>().setSkybox(
+      makeMaterial(w, "Mindful/Skybox", Color::white(), "Sky"));
   auto& lamp = w.createObject("RoomLight").addComponent<engine::Light>();
   lamp.setType(engine::LightType::Point);
   lamp.transform().setPosition({0, 1.2f, 0.5f});
@@ -172,13 +177,15 @@ void buildPortalScene(World& w) {
   head.addComponent<xr::HeadPoseDriver>();
   SceneObject& laserTemplate = makeLaserTemplate(w, a);
   xr::Hand& leftHand = makeHand(w, a, trackingSpace.transform(), xr::HandType::Left, laserTemplate);
-  xr::Hand& rightHand = makeHand(w, a, trackingSpace.transform(), xr::HandType::Right, laserTemplate);
+  xr::Hand& rightHand =
+      makeHand(w, a, trackingSpace.transform(), xr::HandType::Right, laserTemplate);
 
   // The portal: its surface quad faces down into the room once it hangs under the ceiling.
   SceneObject& portal = w.createObject("Portal");
   portal.transform().setRotation(Quaternion::euler(-90, 0, 0));
   portal.addComponent<Quendal::Luminarch::Portal>();
-  SceneObject& surfaceObject = makeShape(w, "PortalSurface", &portal.transform(), a.portalQuad, a.portal);
+  SceneObject& surfaceObject =
+      makeShape(w, "PortalSurface", &portal.transform(), a.portalQuad, a.portal);
   surfaceObject.transform().setLocalScale(Vector3::zero());
   // A little in front of the ceiling plane the portal hangs in, so the two never fight for depth.
   surfaceObject.transform().setLocalPosition({0, 0, -0.02f});
@@ -202,8 +209,8 @@ void buildPortalScene(World& w) {
   SceneObject& alien = makeShape(w, "alien", nullptr, a.sphere, a.creature);
   alien.transform().setLocalScale(Vector3::one() * 0.3f);
   for (int i = 0; i < 7; ++i) {
-    SceneObject& light = makeParticles(w, "AlienChakra " + std::to_string(i + 1), &alien.transform(), a.particles,
-                                       kChakraColors[i], 10);
+    SceneObject& light = makeParticles(w, "AlienChakra " + std::to_string(i + 1),
+                                       &alien.transform(), a.particles, kChakraColors[i], 10);
     light.setActive(false);
   }
   auto& body = alien.addComponent<engine::Rigidbody>();
@@ -239,11 +246,7 @@ void buildPortalScene(World& w) {
   manager.alien = alien;
 
   // The default user of the simulated headset for this scene.
-  std::string error;
-  if (!w.service<xr::SimulatedHeadset>().loadTimeline(std::string(MINDFUL_DATA_DIR) + "/users/portal_visit.json",
-                                                      error)) {
-    w.logger().error(error);
-  }
+  loadDefaultUser(w, "portal_visit.json");
 
   auto& reporter = w.createObject("VisitReporter").addComponent<VisitReporter>();
   reporter.manager = manager;
@@ -269,7 +272,8 @@ void buildPortalScene(World& w) {
     auto& partner = partnerObject.addComponent<Quendal::Luminarch::Portal>();
     SceneObject& partnerSurfaceObject =
         makeShape(w, "PortalPartnerSurface", &partnerObject.transform(), a.portalQuad, a.portal);
-    partnerSurfaceObject.transform().setLocalScale(Vector3::one() * 1.2f);  // the ceiling's full size
+    partnerSurfaceObject.transform().setLocalScale(Vector3::one() *
+                                                   1.2f);  // the ceiling's full size
     auto& partnerSurface = partnerSurfaceObject.addComponent<Quendal::Luminarch::PortalSurface>();
     partnerSurface.Material = a.portal;
     ceilingPortal->OtherPortal = partner;
@@ -280,7 +284,8 @@ void buildPortalScene(World& w) {
     surface.CustomSkybox = otherSky;
     partnerSurface.CustomSkybox = otherSky;
 
-    auto& glow = w.createObject("OtherPlaceLight", &otherPlace.transform()).addComponent<engine::Light>();
+    auto& glow =
+        w.createObject("OtherPlaceLight", &otherPlace.transform()).addComponent<engine::Light>();
     glow.setType(engine::LightType::Point);
     glow.transform().setLocalPosition({0, 12, 0});
     glow.setColor({1, 0.9f, 0.7f, 1});
@@ -302,13 +307,15 @@ void buildPortalScene(World& w) {
                             {"GoldOrb", true, {0, 18, -14}, 5, {1, 0.85f, 0.1f, 1}}};
     for (const Shape& shape : shapes) {
       engine::Material& m = makeMaterial(w, "Mindful/Unlit", shape.color, shape.name);
-      SceneObject& o = makeShape(w, shape.name, &otherPlace.transform(), shape.sphere ? a.sphere : a.cube, m);
+      SceneObject& o =
+          makeShape(w, shape.name, &otherPlace.transform(), shape.sphere ? a.sphere : a.cube, m);
       o.setLayer(engine::Layers::kDefault);  // RenderTheseLayers draws every layer
       o.transform().setLocalPosition(shape.position);
       o.transform().setLocalScale(Vector3::one() * shape.size);
     }
 
-    auto& portalRenderer = w.createObject("PortalRenderer").addComponent<Quendal::Luminarch::PortalRenderer>();
+    auto& portalRenderer =
+        w.createObject("PortalRenderer").addComponent<Quendal::Luminarch::PortalRenderer>();
     portalRenderer.Portals = {ceilingPortal};
     portalRenderer.recursions = 2;
   }

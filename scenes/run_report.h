@@ -1,5 +1,6 @@
 // What the player asks of a scene's reports: where its timeline goes and whether it writes a
-// per-frame trace. Set before the scene is built; the player raises `finished` after the last frame.
+// per-frame trace. Set before the scene is built; the player raises `finished` after the last
+// frame.
 #pragma once
 
 #include <iosfwd>

@@ -19,12 +19,18 @@ namespace {
 
 const char* phaseName(PhasedRoomMovement::FlyPhase p) {
   switch (p) {
-    case PhasedRoomMovement::FlyPhase::Initial: return "Initial (waiting above the ceiling)";
-    case PhasedRoomMovement::FlyPhase::StartFly: return "StartFly (descending into the room)";
-    case PhasedRoomMovement::FlyPhase::PatrolSmooth: return "PatrolSmooth (patrolling the room)";
-    case PhasedRoomMovement::FlyPhase::FaceTo: return "FaceTo (hovering before the user)";
-    case PhasedRoomMovement::FlyPhase::PatrolSmoothEnd: return "PatrolSmoothEnd (holding still)";
-    case PhasedRoomMovement::FlyPhase::EndFly: return "EndFly (leaving)";
+    case PhasedRoomMovement::FlyPhase::Initial:
+      return "Initial (waiting above the ceiling)";
+    case PhasedRoomMovement::FlyPhase::StartFly:
+      return "StartFly (descending into the room)";
+    case PhasedRoomMovement::FlyPhase::PatrolSmooth:
+      return "PatrolSmooth (patrolling the room)";
+    case PhasedRoomMovement::FlyPhase::FaceTo:
+      return "FaceTo (hovering before the user)";
+    case PhasedRoomMovement::FlyPhase::PatrolSmoothEnd:
+      return "PatrolSmoothEnd (holding still)";
+    case PhasedRoomMovement::FlyPhase::EndFly:
+      return "EndFly (leaving)";
   }
   return "?";
 }
@@ -80,22 +86,24 @@ std::string VisitReporter::surfaceState() const {
 }
 
 void VisitReporter::lateUpdate() {
-  using Room = PhasedRoomMovement::RoomData;
-  if (!boundsReported_ && Room::IsInitialized()) {
+  const PhasedRoomMovement::RoomData& room = PhasedRoomMovement::RoomData::statics(world());
+  const PortalManager::Statics& visit = PortalManager::statics(world());
+  if (!boundsReported_ && room.IsInitialized()) {
     boundsReported_ = true;
     const engine::Transform* plane = loader ? loader->PortalAnchorPoint.get() : nullptr;
     report("ceiling chosen at " + (plane ? plane->position().toString() : std::string("?")) +
-           ": room bounds Min=" + Room::MinBounds().toString() + ", Max=" + Room::MaxBounds().toString());
+           ": room bounds Min=" + room.MinBounds().toString() +
+           ", Max=" + room.MaxBounds().toString());
   }
 
-  const float volume = PortalManager::_volume;
+  const float volume = visit._volume;
   if (!opened_) {
     while (growthMilestone_ < 3 && volume >= 0.25f * static_cast<float>(growthMilestone_ + 1)) {
       ++growthMilestone_;
       report(format("energy volume %.2f: ", 0.25 * growthMilestone_) + surfaceState());
     }
   }
-  if (!opened_ && PortalManager::portal_opened) {
+  if (!opened_ && visit.portal_opened) {
     opened_ = true;
     openedAt_ = world().time().timeAsDouble();
     report("portal opened: " + surfaceState() + "; chakra sequence starts, alien switched on");
@@ -122,13 +130,13 @@ void VisitReporter::lateUpdate() {
     }
   }
 
-  if (!closingSoundReported_ && closingSound && closingSound->isPlaying() && PortalManager::portal_opened &&
+  if (!closingSoundReported_ && closingSound && closingSound->isPlaying() && visit.portal_opened &&
       manager && manager->chakrasActivated) {
     closingSoundReported_ = true;
     report("closing sound plays; creature sent away");
   }
 
-  if (!ready_ && PortalManager::readyToClose) {
+  if (!ready_ && visit.readyToClose) {
     ready_ = true;
     report("ready to close: energy volume set to 1, the lasers now shrink the portal");
   }
@@ -136,7 +144,8 @@ void VisitReporter::lateUpdate() {
     while (closingMilestone_ < 2 && volume <= (closingMilestone_ == 0 ? 0.5f : 0.0f)) {
       ++closingMilestone_;
       // A beam may take the volume a step below zero before the controller clamps it.
-      report(format("energy volume %.2f: ", std::max(0.0, static_cast<double>(volume))) + surfaceState());
+      report(format("energy volume %.2f: ", std::max(0.0, static_cast<double>(volume))) +
+             surfaceState());
     }
   }
 
@@ -156,9 +165,10 @@ void VisitReporter::writeTraceRow() {
   const PhasedRoomMovement* c = creature.get();
   const engine::Vector3 p = c ? c->transform().position() : engine::Vector3::zero();
   const auto* s = surface.get();
+  const PortalManager::Statics& visit = PortalManager::statics(world());
   *trace_ << format("%.4f,%.4f,%d,%d,%.4f,%.3f,%d,%.3f,%.3f,%.3f\n", world().time().timeAsDouble(),
-                    static_cast<double>(PortalManager::_volume), PortalManager::portal_opened ? 1 : 0,
-                    PortalManager::readyToClose ? 1 : 0, s ? s->transform().localScale().x : 0.0f,
+                    static_cast<double>(visit._volume), visit.portal_opened ? 1 : 0,
+                    visit.readyToClose ? 1 : 0, s ? s->transform().localScale().x : 0.0f,
                     s ? static_cast<double>(s->maxRenderingDistance) : 0.0,
                     c ? static_cast<int>(c->currentPhase) : -1, static_cast<double>(p.x),
                     static_cast<double>(p.y), static_cast<double>(p.z));
@@ -171,8 +181,9 @@ void VisitReporter::onDestroy() {
 
 void VisitReporter::reportFinalState() {
   const PhasedRoomMovement* c = creature.get();
-  report(format("final: energy volume %.3f, portal %s, %s, ", static_cast<double>(PortalManager::_volume),
-                PortalManager::readyToClose ? "ready to close" : (PortalManager::portal_opened ? "open" : "closed"),
+  const PortalManager::Statics& visit = PortalManager::statics(world());
+  report(format("final: energy volume %.3f, portal %s, %s, ", static_cast<double>(visit._volume),
+                visit.readyToClose ? "ready to close" : (visit.portal_opened ? "open" : "closed"),
                 surfaceState().c_str()) +
          (c ? std::string("creature ") + phaseName(c->currentPhase) : std::string("no creature")) +
          (alien && !alien->activeSelf() ? ", alien off" : ", alien on"));

@@ -1,26 +1,26 @@
 #include "voice/android_speech_recognizer.h"
 
-#include "android/recognizer_bridge.h"
 #include "engine/core/world.h"
 
 namespace voice {
 
-void AndroidSpeechRecognizer::initialization(IParlomir* parent, const std::string& language,
-                                             std::vector<GrammarFileStruct>& grammars, const std::string& keyword,
-                                             const std::string& /*microphoneName: the bridge records itself*/) {
+void AndroidSpeechRecognizer::initialization(
+    IParlomir* parent, const std::string& language, std::vector<GrammarFileStruct>& grammars,
+    const std::string& keyword, const std::string& /*microphoneName: the bridge records itself*/) {
   _parent = parent;
   onRecieveLogMess("start initialization");
   getBaseGrammar(grammars);
 
   const android::AndroidJavaObject activity = android::currentActivity(world());
-  _recognizerActivity = android::AndroidJavaObject(world(), android::kRecognizerBridgeClass, activity);
+  _recognizerActivity = android::AndroidJavaObject(world(), kRecognizerBridgeClass, activity);
   if (_recognizerActivity.isNull()) {
     onError("empty java object");
     if (_parent) _parent->onInitResult(std::string(FALSE));
     return;
   }
 
-  _recognizerActivity.callStatic("setRecieverObjectName", parent ? parent->getObjectName() : std::string());
+  _recognizerActivity.callStatic("setRecieverObjectName",
+                                 parent ? parent->getObjectName() : std::string());
   _recognizerActivity.callStatic("setLogReceiverMethodName", "onRecieveLogMess");
   _recognizerActivity.callStatic("setRecognitionResultRecieverMethod", "onRecognitionResult");
   _recognizerActivity.callStatic("setCrashMessageRecieverMethod", "onError");

@@ -8,12 +8,16 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "android/android_java.h"
 #include "voice/base_speech_recognizer.h"
 
 namespace voice {
+
+// The application's Java recognizer class, by the name the Java bridge finds it under.
+inline constexpr std::string_view kRecognizerBridgeClass = "org.mindful.voice.RecognizerBridge";
 
 class AndroidSpeechRecognizer final : public BaseSpeechRecognizer {
  public:
@@ -23,8 +27,9 @@ class AndroidSpeechRecognizer final : public BaseSpeechRecognizer {
   void stopListening() override;
   void switchGrammar(const std::string& grammarName) override;
   void searchKeyword() override;
-  void initialization(IParlomir* parent, const std::string& language, std::vector<GrammarFileStruct>& grammars,
-                      const std::string& keyword, const std::string& microphoneName) override;
+  void initialization(IParlomir* parent, const std::string& language,
+                      std::vector<GrammarFileStruct>& grammars, const std::string& keyword,
+                      const std::string& microphoneName) override;
   void setVadThreshold(double value) override;
   void onInitResult(const std::string& value) override;
 

@@ -56,9 +56,8 @@ void BaseSpeechRecognizer::getBaseGrammar(const std::vector<GrammarFileStruct>& 
   if (_baseGrammar.empty() && !grammars.empty()) _baseGrammar = grammars.front().name;
 }
 
-std::optional<PronunciationMap> BaseSpeechRecognizer::getWordsPhones(const std::string& language,
-                                                                     std::vector<GrammarFileStruct>& grammars,
-                                                                     std::string& keyword) {
+std::optional<PronunciationMap> BaseSpeechRecognizer::getWordsPhones(
+    const std::string& language, std::vector<GrammarFileStruct>& grammars, std::string& keyword) {
   const std::string_view dictName = dictionaryName(language);
   if (dictName.empty()) return std::nullopt;
   std::optional<PronunciationDictionary> dict = readDictionaryFromResources(std::string(dictName));

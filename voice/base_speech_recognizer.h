@@ -90,7 +90,8 @@ class BaseSpeechRecognizer {
  private:
   std::optional<PronunciationDictionary> readDictionaryFromResources(const std::string& dictName);
   void checkRegistr(const PronunciationDictionary& wordsDict);
-  PronunciationMap getActualDictionary(const PronunciationDictionary& dict, std::vector<GrammarFileStruct>& grammars,
+  PronunciationMap getActualDictionary(const PronunciationDictionary& dict,
+                                       std::vector<GrammarFileStruct>& grammars,
                                        std::string& keyword);
   std::string cased(std::string_view word) const;
 

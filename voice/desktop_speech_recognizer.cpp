@@ -53,7 +53,8 @@ void DesktopSpeechRecognizer::fail(const std::string& text) {
 }
 
 void DesktopSpeechRecognizer::initialization(IParlomir* parent, const std::string& language,
-                                             std::vector<GrammarFileStruct>& grammars, const std::string& keyword,
+                                             std::vector<GrammarFileStruct>& grammars,
+                                             const std::string& keyword,
                                              const std::string& microphoneName) {
   _parent = parent;
   api_->saveLogIntoFile(_sp, 0);
@@ -107,7 +108,8 @@ void DesktopSpeechRecognizer::initialization(IParlomir* parent, const std::strin
 }
 
 void DesktopSpeechRecognizer::startListening() {
-  engine::AudioClip* clip = world().service<engine::Microphone>().start(_deviceName, true, kClipSeconds, kFrequency);
+  engine::AudioClip* clip =
+      world().service<engine::Microphone>().start(_deviceName, true, kClipSeconds, kFrequency);
   _audioClip = clip;
   // A new clip records from its start.
   _lastSample = 0;
@@ -141,7 +143,9 @@ void DesktopSpeechRecognizer::searchKeyword() {
 
 void DesktopSpeechRecognizer::setVadThreshold(double value) { api_->setVadThreshold(_sp, value); }
 
-void DesktopSpeechRecognizer::setKeywordThreshold(double pValue) { api_->setThreshold(_sp, pValue); }
+void DesktopSpeechRecognizer::setKeywordThreshold(double pValue) {
+  api_->setThreshold(_sp, pValue);
+}
 
 void DesktopSpeechRecognizer::freeResource() {
   api_->disposeSR(_sp);

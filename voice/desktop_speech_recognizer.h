@@ -36,8 +36,9 @@ class DesktopSpeechRecognizer final : public BaseSpeechRecognizer {
   void stopListening() override;
   void switchGrammar(const std::string& grammarName) override;
   void searchKeyword() override;
-  void initialization(IParlomir* parent, const std::string& language, std::vector<GrammarFileStruct>& grammars,
-                      const std::string& keyword, const std::string& microphoneName) override;
+  void initialization(IParlomir* parent, const std::string& language,
+                      std::vector<GrammarFileStruct>& grammars, const std::string& keyword,
+                      const std::string& microphoneName) override;
   void processing() override;
   void setVadThreshold(double value) override;
 

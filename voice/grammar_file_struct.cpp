@@ -21,7 +21,8 @@ bool GrammarFileStruct::replace(std::string_view from, std::string_view to) {
   for (std::string& command : commands) {
     std::string out;
     std::size_t at = 0;
-    for (std::size_t hit = command.find(from); hit != std::string::npos; hit = command.find(from, at)) {
+    for (std::size_t hit = command.find(from); hit != std::string::npos;
+         hit = command.find(from, at)) {
       out.append(command, at, hit - at);
       out += to;
       at = hit + from.size();

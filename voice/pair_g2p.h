@@ -7,7 +7,7 @@ namespace voice {
 
 struct PairG2P {
   std::string Grapheme;  // the word as written
-  std::string Phoneme;   // phones separated by blanks, in the dictionary's notation; passed on as is
+  std::string Phoneme;  // phones separated by blanks, in the dictionary's notation; passed on as is
 };
 
 }  // namespace voice

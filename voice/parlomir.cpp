@@ -10,15 +10,24 @@ namespace voice {
 
 std::string_view Parlomir::languageCode(language l) {
   switch (l) {
-    case language::en_US: return "en_US";
-    case language::ru_RU: return "ru_RU";
-    case language::fr_FR: return "fr_FR";
-    case language::de_DE: return "de_DE";
-    case language::es_ES: return "es_ES";
-    case language::it_IT: return "it_IT";
-    case language::nl_NL: return "nl_NL";
-    case language::hi_IN: return "hi_IN";
-    case language::pt_PT: return "pt_PT";
+    case language::en_US:
+      return "en_US";
+    case language::ru_RU:
+      return "ru_RU";
+    case language::fr_FR:
+      return "fr_FR";
+    case language::de_DE:
+      return "de_DE";
+    case language::es_ES:
+      return "es_ES";
+    case language::it_IT:
+      return "it_IT";
+    case language::nl_NL:
+      return "nl_NL";
+    case language::hi_IN:
+      return "hi_IN";
+    case language::pt_PT:
+      return "pt_PT";
   }
   return "";
 }
@@ -50,11 +59,14 @@ void Parlomir::registerHandlers() {
   onMessage("onRecieveLogMess", &Parlomir::onRecieveLogMess);
 }
 
-bool Parlomir::onAndroid() const { return world().application().platform() == engine::RuntimePlatform::Android; }
+bool Parlomir::onAndroid() const {
+  return world().application().platform() == engine::RuntimePlatform::Android;
+}
 
 bool Parlomir::recordingPermitted() const {
   const auto& permissions = world().service<android::Permissions>();
-  return permissions.isGranted(android::kRecordAudio) && permissions.isGranted(android::kWriteExternalStorage);
+  return permissions.isGranted(android::kRecordAudio) &&
+         permissions.isGranted(android::kWriteExternalStorage);
 }
 
 void Parlomir::setSpeechRecognizer(std::unique_ptr<BaseSpeechRecognizer> recognizer) {
@@ -75,7 +87,8 @@ void Parlomir::start() {
   // Both dialogs are asked for at once; the answers are awaited frame by frame in update.
   auto& permissions = world().service<android::Permissions>();
   if (!permissions.isGranted(android::kRecordAudio)) permissions.request(android::kRecordAudio);
-  if (!permissions.isGranted(android::kWriteExternalStorage)) permissions.request(android::kWriteExternalStorage);
+  if (!permissions.isGranted(android::kWriteExternalStorage))
+    permissions.request(android::kWriteExternalStorage);
 }
 
 void Parlomir::update() {

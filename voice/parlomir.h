@@ -40,7 +40,7 @@ class Parlomir : public engine::Component, public IParlomir {
   // Wake phrase; empty means every phrase is delivered.
   std::string keyword;
   double keywordThreshold = static_cast<double>(1e-10f);  // 1e-50 .. 1e-1
-  double vadThreshold = 4;                                 // 1 .. 5
+  double vadThreshold = 4;                                // 1 .. 5
   std::uint8_t microphoneIndex = 0;
   float timeoutInterval = 100;  // ms; stored by the back end
   // The first grammar follows the keyword; at least one is required.

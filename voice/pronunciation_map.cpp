@@ -11,7 +11,8 @@ PronunciationDictionary::PronunciationDictionary(std::string text)
   std::size_t start = 0;
   while (true) {
     const std::size_t end = all.find('\n', start);
-    const std::string_view line = all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    const std::string_view line =
+        all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     const std::size_t blank = line.find(' ');
     if (blank == std::string_view::npos) {
       lines_.push_back({line, line});
@@ -23,13 +24,15 @@ PronunciationDictionary::PronunciationDictionary(std::string text)
   }
   byWord_.resize(lines_.size());
   for (std::size_t i = 0; i < lines_.size(); ++i) byWord_[i] = static_cast<std::uint32_t>(i);
-  std::stable_sort(byWord_.begin(), byWord_.end(),
-                   [this](std::uint32_t a, std::uint32_t b) { return lines_[a].word < lines_[b].word; });
+  std::stable_sort(byWord_.begin(), byWord_.end(), [this](std::uint32_t a, std::uint32_t b) {
+    return lines_[a].word < lines_[b].word;
+  });
 }
 
 std::optional<std::string_view> PronunciationDictionary::find(std::string_view word) const {
-  auto it = std::lower_bound(byWord_.begin(), byWord_.end(), word,
-                             [this](std::uint32_t line, std::string_view w) { return lines_[line].word < w; });
+  auto it = std::lower_bound(
+      byWord_.begin(), byWord_.end(), word,
+      [this](std::uint32_t line, std::string_view w) { return lines_[line].word < w; });
   if (it == byWord_.end() || lines_[*it].word != word) return std::nullopt;
   return lines_[*it].phones;
 }

@@ -15,7 +15,9 @@ class NativeApi final : public SpeechRecognizerApi {
   void setThreshold(void* h, double v) override { ::setThreshold(h, v); }
   void setVadThreshold(void* h, double v) override { ::setVadThreshold(h, v); }
   void setBaseGrammar(void* h, const char* name) override { ::setBaseGrammar(h, name); }
-  std::int32_t runRecognizerSetup(void* h, const char* folder) override { return ::runRecognizerSetup(h, folder); }
+  std::int32_t runRecognizerSetup(void* h, const char* folder) override {
+    return ::runRecognizerSetup(h, folder);
+  }
   std::int32_t addWordIntoDictionary(void* h, const char* word, const char* phones) override {
     return ::addWordIntoDictionary(h, word, phones);
   }
@@ -28,12 +30,16 @@ class NativeApi final : public SpeechRecognizerApi {
     return ::readMicBuffer(h, bytes, count);
   }
   const char* getRecognitionResult(void* h) override { return ::getRecognitionResult(h); }
-  std::int32_t changeGrammar(void* h, const char* name) override { return ::changeGrammar(h, name); }
+  std::int32_t changeGrammar(void* h, const char* name) override {
+    return ::changeGrammar(h, name);
+  }
   std::int32_t setSearchKeyword(void* h) override { return ::setSearchKeyword(h); }
 };
 
 }  // namespace
 
-std::shared_ptr<SpeechRecognizerApi> nativeSpeechRecognizerApi() { return std::make_shared<NativeApi>(); }
+std::shared_ptr<SpeechRecognizerApi> nativeSpeechRecognizerApi() {
+  return std::make_shared<NativeApi>();
+}
 
 }  // namespace voice

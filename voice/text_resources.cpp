@@ -6,10 +6,11 @@
 
 namespace voice {
 
-std::optional<std::string> loadTextResource(engine::World& world, std::string_view set, std::string_view name) {
+std::optional<std::string> loadTextResource(engine::World& world, std::string_view set,
+                                            std::string_view name) {
   if (name.empty()) return std::nullopt;
-  const std::string path = world.application().streamingAssetsPath() + "/" + std::string(set) + "/" +
-                           std::string(name) + ".txt";
+  const std::string path = world.application().streamingAssetsPath() + "/" + std::string(set) +
+                           "/" + std::string(name) + ".txt";
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
   const std::streamoff size = in.tellg();

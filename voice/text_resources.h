@@ -16,6 +16,7 @@ namespace voice {
 inline constexpr std::string_view kDictionaryResources = "Voxmere.Dictionaries";
 
 // The text, or nothing when the set has no such resource or it cannot be read.
-std::optional<std::string> loadTextResource(engine::World& world, std::string_view set, std::string_view name);
+std::optional<std::string> loadTextResource(engine::World& world, std::string_view set,
+                                            std::string_view name);
 
 }  // namespace voice

@@ -26,9 +26,12 @@ bool Runtime::stereoEnabled() const {
 
 float Runtime::eyeOffset(StereoEye eye, float distance) {
   switch (eye) {
-    case StereoEye::Left: return -0.5f * distance;
-    case StereoEye::Right: return 0.5f * distance;
-    case StereoEye::Mono: return 0.0f;
+    case StereoEye::Left:
+      return -0.5f * distance;
+    case StereoEye::Right:
+      return 0.5f * distance;
+    case StereoEye::Mono:
+      return 0.0f;
   }
   return 0.0f;
 }

@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "engine/audio/audio_source.h"
-#include "engine/audio/sdl/sdl_audio.h"
+#include "engine/audio/null_audio_output.h"
+#include "engine/audio/sdl/sdl_playback.h"
 
 namespace engine {
 
@@ -14,9 +15,9 @@ constexpr std::size_t kReservedMixFloats = 48000;
 }  // namespace
 
 Audio::Audio(World& world) : world_(world) {
-  if (sdl::audioDevicesAllowed()) {
+  if (world_.platform().audio == AudioBackend::Sdl) {
     std::string error;
-    output_ = sdl::openOutput(error);
+    output_ = sdl::openPlayback(error);
     if (!output_) world_.logger().info("Audio: " + error + "; sound stays silent");
   }
   if (!output_) output_ = std::make_unique<NullAudioOutput>();

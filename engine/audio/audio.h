@@ -1,8 +1,6 @@
-// The sound service: owns the output back end (an SDL device when one opens, otherwise the
-// null output), keeps the enabled sources, and once per frame mixes them for the output and
-// advances their play positions by the frame time.
-//
-// MINDFUL_AUDIO=null in the environment keeps every SDL device closed (headless runs, tests).
+// The sound service: owns the output back end (an SDL device when the world's platform has SDL
+// audio and one opens, otherwise the null output), keeps the enabled sources, and once per frame
+// mixes them for the output and advances their play positions by the frame time.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "engine/audio/sdl/sdl_wav.h"
+#include "engine/audio/wav_decoding.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -37,8 +37,8 @@ AudioClip& AudioClip::create(World& world, std::string name, int lengthSamples, 
 }
 
 AudioClip* AudioClip::loadWav(World& world, const std::string& path, std::string& error) {
-  sdl::DecodedAudio decoded;
-  if (!sdl::decodeWav(path, decoded, error)) return nullptr;
+  DecodedAudio decoded;
+  if (!decodeWav(path, decoded, error)) return nullptr;
   error.clear();
   return &world.createAsset<AudioClip>(std::filesystem::path(path).stem().string(),
                                        decoded.channels, decoded.frequency,

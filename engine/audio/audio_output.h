@@ -17,12 +17,4 @@ class AudioOutput {
   virtual void submit(std::span<const float> stereo) = 0;
 };
 
-// Hears nothing; sources still advance in game time.
-class NullAudioOutput final : public AudioOutput {
- public:
-  std::string name() const override { return "null"; }
-  int sampleRate() const override { return 0; }
-  void submit(std::span<const float> /*stereo*/) override {}
-};
-
 }  // namespace engine

@@ -1,13 +1,11 @@
 #include "engine/audio/microphone.h"
 
 #include <algorithm>
-#include <cmath>
-#include <filesystem>
-#include <limits>
 
 #include "engine/audio/audio_clip.h"
-#include "engine/audio/sdl/sdl_audio.h"
-#include "engine/audio/sdl/sdl_wav.h"
+#include "engine/audio/capture_device.h"
+#include "engine/audio/file_capture.h"
+#include "engine/audio/sdl/sdl_capture.h"
 
 namespace engine {
 
@@ -16,21 +14,12 @@ constexpr int kMaxLengthSec = 3600;
 constexpr int kMaxFrequency = 192000;
 }  // namespace
 
-struct Microphone::FileSource {
-  std::string deviceName;
-  std::string error;  // why the file cannot be recorded; empty when it can
-  sdl::DecodedAudio audio;
-};
-
 struct Microphone::Recording {
   std::string device;
   Ref<AudioClip> clip;
   bool loop = false;
-  int frequency = 0;
   std::int64_t written = 0;  // samples recorded since the start
-  double elapsed = 0.0;      // game seconds since the start, for the file device
-  std::vector<float> file;   // the file device's samples, mono at `frequency`
-  std::unique_ptr<sdl::CaptureDevice> capture;
+  std::unique_ptr<CaptureDevice> capture;
   std::vector<float> scratch;
   bool finished = false;
 };
@@ -40,14 +29,15 @@ Microphone::Microphone(World& world) : world_(world) {}
 Microphone::~Microphone() = default;
 
 void Microphone::refreshDevices() {
-  if (file_) {
-    devices_.assign(1, file_->deviceName);
-    return;
+  // Only a platform with SDL audio touches the machine's devices.
+  if (!backend_ && world_.platform().audio == AudioBackend::Sdl) {
+    backend_ = std::make_unique<sdl::Capture>();
   }
-  devices_.clear();
-  if (!sdl::audioDevicesAllowed()) return;
-  if (!sdl_) sdl_ = std::make_unique<sdl::AudioSubsystem>();
-  if (sdl_->ok()) devices_ = sdl::captureDeviceNames();
+  if (backend_) {
+    devices_ = backend_->deviceNames();
+  } else {
+    devices_.clear();
+  }
 }
 
 const std::vector<std::string>& Microphone::devices() {
@@ -96,19 +86,9 @@ AudioClip* Microphone::start(const std::string& deviceName, bool loop, int lengt
   auto r = std::make_unique<Recording>();
   r->device = name;
   r->loop = loop;
-  r->frequency = frequency;
   std::string why;
-  if (file_) {
-    if (!file_->error.empty()) {
-      why = file_->error;
-    } else {
-      sdl::convertToMono(file_->audio.samples, file_->audio.channels, file_->audio.frequency,
-                         frequency, r->file, why);
-    }
-  } else {
-    r->capture = sdl::CaptureDevice::open(name, frequency, why);
-  }
-  if (!why.empty()) {
+  r->capture = backend_->open(name, frequency, why);
+  if (!r->capture) {
     world_.logger().error("Microphone '" + name + "': " + why);
     return nullptr;
   }
@@ -138,14 +118,11 @@ int Microphone::getPosition(const std::string& deviceName) const {
 
 bool Microphone::useFileMicrophone(const std::string& wavPath, std::string* error) {
   recordings_.clear();
-  sdl_.reset();
-  file_ = std::make_unique<FileSource>();
-  file_->deviceName =
-      "File microphone (" + std::filesystem::path(wavPath).filename().string() + ")";
-  devices_.assign(1, file_->deviceName);
-  std::string why;
-  if (!sdl::decodeWav(wavPath, file_->audio, why)) {
-    file_->error = why;
+  auto file = std::make_unique<FileCapture>(wavPath);
+  file_ = file.get();
+  backend_ = std::move(file);
+  devices_.assign(1, file_->deviceName());
+  if (const std::string& why = file_->error(); !why.empty()) {
     world_.logger().error("Microphone: " + why);
     if (error) *error = why;
     return false;
@@ -168,29 +145,12 @@ void Microphone::record(Recording& r, float dt) {
     return;
   }
   const std::int64_t length = clip->samples();
-  std::int64_t want;
-  if (r.capture) {
-    want = std::numeric_limits<std::int64_t>::max();  // whatever the device has
-  } else {
-    // Counted from the total game time so fractions carry and no sample is lost or doubled.
-    r.elapsed += dt;
-    want = std::llround(r.elapsed * r.frequency) - r.written;
-  }
+  std::int64_t want = r.capture->advance(dt);
   if (!r.loop) want = std::min(want, length - r.written);
   while (want > 0) {
     auto n = static_cast<std::size_t>(std::min<std::int64_t>(want, std::ssize(r.scratch)));
-    if (r.capture) {
-      n = r.capture->read(std::span(r.scratch.data(), n));
-      if (n == 0) break;
-    } else {
-      // The file, then silence once it has run out.
-      const std::int64_t left = std::ssize(r.file) - r.written;
-      const std::size_t copied =
-          left > 0 ? std::min(n, static_cast<std::size_t>(left)) : std::size_t{0};
-      if (copied > 0) std::copy_n(r.file.begin() + r.written, copied, r.scratch.begin());
-      std::fill(r.scratch.begin() + static_cast<std::ptrdiff_t>(copied),
-                r.scratch.begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
-    }
+    n = r.capture->read(std::span(r.scratch.data(), n));
+    if (n == 0) break;
     clip->setData(std::span<const float>(r.scratch.data(), n),
                   static_cast<int>(r.written % length));
     r.written += static_cast<std::int64_t>(n);

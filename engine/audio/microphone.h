@@ -1,6 +1,7 @@
 // Sound input: lists recording devices and records one of them into a looping clip that
-// components read while it fills. Devices are SDL capture devices, or a single file
-// microphone that replays a WAV file in step with game time (headless runs, tests).
+// components read while it fills. Devices come from a capture back end: SDL capture devices
+// when the world's platform has SDL audio (none otherwise), or, once asked for, the single
+// file microphone that replays a WAV file in step with game time (headless runs, tests).
 //
 // Recording advances in the input step of the frame, so positions are current in `update`.
 #pragma once
@@ -15,9 +16,8 @@
 namespace engine {
 
 class AudioClip;
-namespace sdl {
-class AudioSubsystem;
-}
+class CaptureBackend;
+class FileCapture;
 
 class Microphone : public System {
  public:
@@ -49,7 +49,6 @@ class Microphone : public System {
   void sampleInput() override;
 
  private:
-  struct FileSource;
   struct Recording;
 
   const std::string* resolve(const std::string& deviceName) const;
@@ -59,8 +58,8 @@ class Microphone : public System {
 
   World& world_;
   std::vector<std::string> devices_;
-  std::unique_ptr<FileSource> file_;
-  std::unique_ptr<sdl::AudioSubsystem> sdl_;
+  std::unique_ptr<CaptureBackend> backend_;  // null until devices are first listed
+  FileCapture* file_ = nullptr;              // the back end, when it is the file microphone
   std::vector<std::unique_ptr<Recording>> recordings_;
 };
 

@@ -92,7 +92,7 @@ class Ref {
   Ref() = default;
   Ref(std::nullptr_t) {}  // NOLINT(google-explicit-constructor): reads like a null pointer
   Ref(T* object) : anchor_(object ? object->anchor() : nullptr) {}  // NOLINT
-  Ref(T& object) : anchor_(object.anchor()) {}                       // NOLINT
+  Ref(T& object) : anchor_(object.anchor()) {}                      // NOLINT
 
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
   Ref(const Ref<U>& other) : anchor_(other.anchor_) {}  // NOLINT

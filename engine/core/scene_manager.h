@@ -18,7 +18,9 @@ class SceneManager {
   // Appends a scene to the build list and returns its index.
   int addScene(std::string name, Builder builder);
   int sceneCount() const { return static_cast<int>(scenes_.size()); }
-  const std::string& sceneName(int index) const { return scenes_.at(static_cast<std::size_t>(index)).name; }
+  const std::string& sceneName(int index) const {
+    return scenes_.at(static_cast<std::size_t>(index)).name;
+  }
   // −1 when no scene has that name.
   int indexOf(std::string_view name) const;
 

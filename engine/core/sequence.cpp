@@ -14,7 +14,8 @@ constexpr double kWaitTolerance = 1e-6;
 
 // Inside Instantiate a copied component starts without sequences of its own.
 SequenceHandle::SequenceHandle(const SequenceHandle& other)
-    : state_(detail::activeCloneContext() ? std::weak_ptr<detail::SequenceState>() : other.state_) {}
+    : state_(detail::activeCloneContext() ? std::weak_ptr<detail::SequenceState>() : other.state_) {
+}
 SequenceHandle& SequenceHandle::operator=(const SequenceHandle& other) {
   if (this != &other) state_ = detail::activeCloneContext() ? decltype(state_)() : other.state_;
   return *this;
@@ -142,12 +143,14 @@ bool SequenceScheduler::due(const detail::SequenceState& s) const {
   using Wait = detail::SequenceState::Wait;
   if (s.done || s.running) return false;
   switch (s.wait) {
-    case Wait::Frame: return time_.frameCount() > s.waitFrame;
+    case Wait::Frame:
+      return time_.frameCount() > s.waitFrame;
     case Wait::Seconds:
       return time_.frameCount() > s.waitFrame &&
              time_.timeAsDouble() - s.waitStart >= s.waitSeconds - kWaitTolerance;
     case Wait::None:
-    case Wait::Sequence: return false;
+    case Wait::Sequence:
+      return false;
   }
   return false;
 }

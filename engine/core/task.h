@@ -35,7 +35,7 @@ void destroyAwaiter(TaskStateBase& state);
 
 struct TaskPromiseBase {
   std::coroutine_handle<> self;
-  std::shared_ptr<Anchor> owner;  // set for coroutines that are members of a component
+  std::shared_ptr<Anchor> owner;         // set for coroutines that are members of a component
   std::shared_ptr<TaskStateBase> state;  // kept here so the destructor below can still see it
   bool ownerGone() const { return owner && owner->object == nullptr; }
   ~TaskPromiseBase() {
@@ -99,14 +99,14 @@ class Task {
     promise_type() { init(); }
     // A member coroutine of a component remembers its component.
     template <class Self, class... Args>
-      requires std::is_base_of_v<Component, std::remove_cvref_t<Self>>
+    requires std::is_base_of_v<Component, std::remove_cvref_t<Self>>
     explicit promise_type(Self& component, Args&... /*args*/) {
       init();
       this->owner = component.anchor();
     }
     template <class First, class... Args>
-      requires(!std::is_base_of_v<Component, std::remove_cvref_t<First>>)
-    explicit promise_type(First& /*first*/, Args&... /*args*/) {
+    requires(!std::is_base_of_v<Component, std::remove_cvref_t<First>>) explicit promise_type(
+        First& /*first*/, Args&... /*args*/) {
       init();
     }
 
@@ -138,19 +138,14 @@ class Task {
   bool isCompleted() const { return state_ && state_->done; }
   // The result of a completed task.
   template <class U = T>
-    requires(!std::is_void_v<U>)
-  const U& result() const {
-    return *state_->value;
-  }
+  requires(!std::is_void_v<U>) const U& result() const { return *state_->value; }
 
   struct Awaiter {
     std::shared_ptr<State> state;
     bool await_ready() const noexcept { return !state || state->done; }
     template <class P>
-      requires std::derived_from<P, detail::TaskPromiseBase>
-    void await_suspend(std::coroutine_handle<P> h) noexcept {
-      state->awaiter = &h.promise();
-    }
+    requires std::derived_from<P, detail::TaskPromiseBase>
+    void await_suspend(std::coroutine_handle<P> h) noexcept { state->awaiter = &h.promise(); }
     decltype(auto) await_resume() const {
       if constexpr (!std::is_void_v<T>) return std::move(*state->value);
     }
@@ -184,15 +179,12 @@ class TaskSource {
   bool isCompleted() const { return state_ && state_->done; }
 
   template <class V = T>
-    requires(!std::is_void_v<V>)
-  void setResult(V value) {
+  requires(!std::is_void_v<V>) void setResult(V value) {
     if (!state_ || state_->done) return;
     state_->value = std::move(value);
     complete();
   }
-  void setResult()
-    requires std::is_void_v<T>
-  {
+  void setResult() requires std::is_void_v<T> {
     if (!state_ || state_->done) return;
     complete();
   }

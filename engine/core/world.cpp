@@ -1,6 +1,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine {
 
@@ -52,10 +53,10 @@ void World::runList(CallbackList& list, std::uint8_t wantBit, F&& call) {
 // ---------------------------------------------------------------------------------------------
 // Construction and services
 
-World::World() {
-#ifdef MINDFUL_DEFAULT_STREAMING_DIR
-  application_.setStreamingAssetsPath(MINDFUL_DEFAULT_STREAMING_DIR);
-#endif
+World::World(Platform platform) : platform_(std::move(platform)) {
+  if (!platform_.dataPath.empty()) {
+    application_.setStreamingAssetsPath(platform_.dataPath + "/StreamingAssets");
+  }
 }
 
 World::~World() {
@@ -69,11 +70,10 @@ World::~World() {
 }
 
 void World::addSystem(System* system) {
-  systems_.insert(std::upper_bound(systems_.begin(), systems_.end(), system,
-                                   [](const System* a, const System* b) {
-                                     return a->order() < b->order();
-                                   }),
-                  system);
+  systems_.insert(
+      std::upper_bound(systems_.begin(), systems_.end(), system,
+                       [](const System* a, const System* b) { return a->order() < b->order(); }),
+      system);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "engine/core/component.h"
 #include "engine/core/layers.h"
 #include "engine/core/logger.h"
+#include "engine/core/platform.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/sequence.h"
@@ -43,11 +44,13 @@ class System {
 
 class World {
  public:
-  World();
+  // The application's streaming path is the platform's dataPath/StreamingAssets.
+  explicit World(Platform platform = {});
   ~World();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
+  const Platform& platform() const { return platform_; }
   Time& time() { return time_; }
   const Time& time() const { return time_; }
   Logger& logger() { return logger_; }
@@ -149,6 +152,7 @@ class World {
   void addSystem(System* system);
   SceneObject& cloneTree(const SceneObject& original);
 
+  Platform platform_;
   Time time_;
   Logger logger_;
   Application application_;

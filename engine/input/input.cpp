@@ -137,17 +137,23 @@ bool Input::button(std::string_view name, Edge edge) const {
     if (entry.name != name) continue;
     auto key = [&](Key k) {
       switch (edge) {
-        case Edge::Held: return getKey(k);
-        case Edge::Down: return getKeyDown(k);
-        case Edge::Up: return getKeyUp(k);
+        case Edge::Held:
+          return getKey(k);
+        case Edge::Down:
+          return getKeyDown(k);
+        case Edge::Up:
+          return getKeyUp(k);
       }
       return false;
     };
     auto mouse = [&](int b) {
       switch (edge) {
-        case Edge::Held: return getMouseButton(b);
-        case Edge::Down: return getMouseButtonDown(b);
-        case Edge::Up: return getMouseButtonUp(b);
+        case Edge::Held:
+          return getMouseButton(b);
+        case Edge::Down:
+          return getMouseButtonDown(b);
+        case Edge::Up:
+          return getMouseButtonUp(b);
       }
       return false;
     };

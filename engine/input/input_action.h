@@ -67,7 +67,13 @@ class InputAction {
  private:
   enum class Frame { Current, Previous };
   enum class Source : std::uint8_t {
-    None, Key, MouseButton, MouseDelta, MousePosition, MouseScroll, Device
+    None,
+    Key,
+    MouseButton,
+    MouseDelta,
+    MousePosition,
+    MouseScroll,
+    Device
   };
   enum class ValueKind : std::uint8_t { Bool, Float, Vector2, Vector3 };
   enum class DeviceAt : std::uint8_t { LeftHand, RightHand, EitherHand, Head };
@@ -83,7 +89,8 @@ class InputAction {
     std::string path;
     Shape shape = Shape::Single;
     bool valid = false;
-    std::array<Control, 4> parts{};  // single: [0]; 1D: negative, positive; 2D: up, down, left, right
+    std::array<Control, 4>
+        parts{};  // single: [0]; 1D: negative, positive; 2D: up, down, left, right
   };
 
   static bool parseBinding(Binding& binding);

@@ -64,7 +64,8 @@ void InputDevices::getDevicesWithCharacteristics(InputDeviceCharacteristics want
                                                  std::vector<InputDevice>& out) const {
   out.clear();
   for (const auto& slot : slots_) {
-    if (slot.connected && hasAll(slot.descriptor.characteristics, wanted)) out.push_back({this, slot.id});
+    if (slot.connected && hasAll(slot.descriptor.characteristics, wanted))
+      out.push_back({this, slot.id});
   }
 }
 

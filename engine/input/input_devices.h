@@ -142,9 +142,13 @@ struct DeviceFeatures {
   Table<Quaternion, CommonUsages::kQuaternionCount> quaternions;
 
   template <class T>
-  auto& table() { return tableOf<T>(*this); }
+  auto& table() {
+    return tableOf<T>(*this);
+  }
   template <class T>
-  const auto& table() const { return tableOf<T>(*this); }
+  const auto& table() const {
+    return tableOf<T>(*this);
+  }
 
  private:
   template <class T, class Self>

@@ -39,7 +39,9 @@ struct Bounds {
   }
   constexpr float sqrDistance(Vector3 p) const { return (closestPoint(p) - p).sqrMagnitude(); }
 
-  constexpr void encapsulate(Vector3 p) { setMinMax(Vector3::min(min(), p), Vector3::max(max(), p)); }
+  constexpr void encapsulate(Vector3 p) {
+    setMinMax(Vector3::min(min(), p), Vector3::max(max(), p));
+  }
   constexpr void encapsulate(const Bounds& o) {
     setMinMax(Vector3::min(min(), o.min()), Vector3::max(max(), o.max()));
   }

@@ -10,8 +10,7 @@ namespace {
 // Index of the key pair around t and the blend between them; both indices are equal
 // when t is outside the keys. keys must be non-empty and sorted.
 template <typename Key>
-void locate(const std::vector<Key>& keys, float t, std::size_t& lo, std::size_t& hi,
-            float& blend) {
+void locate(const std::vector<Key>& keys, float t, std::size_t& lo, std::size_t& hi, float& blend) {
   blend = 0.0f;
   if (t <= keys.front().time) {
     lo = hi = 0;

@@ -1,7 +1,6 @@
 #include "engine/math/matrix4x4.h"
 
 #include <cmath>
-
 #include <glm/mat4x4.hpp>
 #include <glm/matrix.hpp>
 
@@ -99,8 +98,8 @@ Matrix4x4 Matrix4x4::inverse() const {
   // lengths (Hadamard's bound); the ratio does not depend on the overall scale.
   double bound = 1.0;
   for (int c = 0; c < 4; ++c) {
-    bound *= std::sqrt(g[c][0] * g[c][0] + g[c][1] * g[c][1] + g[c][2] * g[c][2] +
-                       g[c][3] * g[c][3]);
+    bound *=
+        std::sqrt(g[c][0] * g[c][0] + g[c][1] * g[c][1] + g[c][2] * g[c][2] + g[c][3] * g[c][3]);
   }
   if (!std::isfinite(det) || std::fabs(det) <= 1e-12 * bound) return zero();
   const glm::dmat4 inv = glm::inverse(g);
@@ -117,9 +116,7 @@ Matrix4x4 Matrix4x4::transpose() const {
   return out;
 }
 
-float Matrix4x4::determinant() const {
-  return static_cast<float>(glm::determinant(toGlm(*this)));
-}
+float Matrix4x4::determinant() const { return static_cast<float>(glm::determinant(toGlm(*this))); }
 
 Vector3 Matrix4x4::multiplyPoint(Vector3 p) const {
   const Vector4 h = *this * Vector4{p, 1.0f};
@@ -166,8 +163,8 @@ Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b) {
 }
 
 Vector4 operator*(const Matrix4x4& m, Vector4 v) {
-  return {Vector4::dot(m.getRow(0), v), Vector4::dot(m.getRow(1), v),
-          Vector4::dot(m.getRow(2), v), Vector4::dot(m.getRow(3), v)};
+  return {Vector4::dot(m.getRow(0), v), Vector4::dot(m.getRow(1), v), Vector4::dot(m.getRow(2), v),
+          Vector4::dot(m.getRow(3), v)};
 }
 
 }  // namespace engine

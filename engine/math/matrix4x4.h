@@ -29,8 +29,7 @@ class Matrix4x4 {
   static Matrix4x4 rotate(Quaternion q);
   static Matrix4x4 scale(Vector3 factors);
   static Matrix4x4 perspective(float fovYDeg, float aspect, float zNear, float zFar);
-  static Matrix4x4 ortho(float left, float right, float bottom, float top, float zNear,
-                         float zFar);
+  static Matrix4x4 ortho(float left, float right, float bottom, float top, float zNear, float zFar);
   // Transform placed at from with its +z looking at to (not a view matrix).
   static Matrix4x4 lookAt(Vector3 from, Vector3 to, Vector3 up);
 

@@ -20,9 +20,7 @@ struct Plane {
   Plane(Vector3 inNormal, float d) : normal(inNormal.normalized()), distance(d) {}
 
   // Signed: positive on the side the normal points to.
-  constexpr float getDistanceToPoint(Vector3 p) const {
-    return Vector3::dot(normal, p) + distance;
-  }
+  constexpr float getDistanceToPoint(Vector3 p) const { return Vector3::dot(normal, p) + distance; }
   constexpr Vector3 closestPointOnPlane(Vector3 p) const {
     return p - normal * getDistanceToPoint(p);
   }

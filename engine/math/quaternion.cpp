@@ -45,7 +45,10 @@ Vector3 Quaternion::eulerAngles() const {
   double qx = x, qy = y, qz = z, qw = w;
   const double len = std::sqrt(qx * qx + qy * qy + qz * qz + qw * qw);
   if (len == 0.0) return Vector3::zero();
-  qx /= len; qy /= len; qz /= len; qw /= len;
+  qx /= len;
+  qy /= len;
+  qz /= len;
+  qw /= len;
 
   const double m1 = std::hypot(qw + qx, qy - qz);  // cos a + sin a
   const double m2 = std::hypot(qw - qx, qy + qz);  // cos a - sin a

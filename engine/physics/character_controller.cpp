@@ -33,7 +33,8 @@ void CharacterController::setSkinWidth(float width) { skinWidth_ = std::max(widt
 
 CollisionFlags CharacterController::move(const Vector3& motion) {
   if (!record()) {
-    if (isRegistered()) world().logger().warning("CharacterController.move called on an inactive controller");
+    if (isRegistered())
+      world().logger().warning("CharacterController.move called on an inactive controller");
     return CollisionFlags::None;
   }
   Vector3 displacement;

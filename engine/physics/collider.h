@@ -9,7 +9,7 @@
 
 namespace engine {
 
-class Mesh;
+class MeshGeometry;
 class Rigidbody;
 
 namespace detail {
@@ -26,7 +26,7 @@ struct ColliderShape {
   float radius = 0.5f;
   float height = 2.0f;
   int direction = 1;  // capsule axis: 0 = x, 1 = y, 2 = z
-  const Mesh* mesh = nullptr;
+  const MeshGeometry* mesh = nullptr;
 };
 
 class Collider : public Component {

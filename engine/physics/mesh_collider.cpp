@@ -2,7 +2,7 @@
 
 namespace engine {
 
-void MeshCollider::setSharedMesh(Ref<Mesh> mesh) {
+void MeshCollider::setSharedMesh(Ref<MeshGeometry> mesh) {
   mesh_ = std::move(mesh);
   shapeChanged();
 }

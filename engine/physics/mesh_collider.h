@@ -3,8 +3,8 @@
 #pragma once
 
 #include "engine/core/object.h"
+#include "engine/geometry/mesh_geometry.h"
 #include "engine/physics/collider.h"
-#include "engine/render/mesh.h"
 
 namespace engine {
 
@@ -13,13 +13,13 @@ class MeshCollider : public Collider {
   MeshCollider() = default;
   MeshCollider(const MeshCollider&) = default;
 
-  const Ref<Mesh>& sharedMesh() const { return mesh_; }
-  void setSharedMesh(Ref<Mesh> mesh);
+  const Ref<MeshGeometry>& sharedMesh() const { return mesh_; }
+  void setSharedMesh(Ref<MeshGeometry> mesh);
 
   ColliderShape shapeDescription() const override;
 
  private:
-  Ref<Mesh> mesh_;
+  Ref<MeshGeometry> mesh_;
 };
 
 }  // namespace engine

@@ -59,7 +59,7 @@ bool Physics::computePenetration(const Collider& a, const Vector3& posA, const Q
   // The narrow phase needs a dispatcher: borrow the colliders' world's.
   if (!a.isRegistered()) return false;
   return a.world().service<Physics>().impl_->penetration(a, posA, rotA, b, posB, rotB, direction,
-                                                          distance);
+                                                         distance);
 }
 
 void Physics::syncTransforms() {

@@ -115,7 +115,9 @@ void Rigidbody::clearPending() {
   hasPending_ = false;
 }
 
-bool Rigidbody::isSleeping() const { return record_ && record_->inWorld && !record_->rb->isActive(); }
+bool Rigidbody::isSleeping() const {
+  return record_ && record_->inWorld && !record_->rb->isActive();
+}
 
 void Rigidbody::wakeUp() {
   if (record_) record_->rb->activate(true);

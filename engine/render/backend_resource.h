@@ -1,5 +1,6 @@
 // The slot where a GPU back end keeps its own state for an engine resource (buffers, textures,
-// programs). The engine never looks inside; dropping the slot frees whatever the back end put there.
+// programs). The engine never looks inside; dropping the slot frees whatever the back end put
+// there.
 #pragma once
 
 namespace engine {

@@ -172,8 +172,7 @@ Vector3 Camera::worldToViewportPoint(Vector3 world, StereoEye eye) const {
   const Matrix4x4 view = viewMatrix(eye);
   const Vector4 clip = projection(eye) * (view * Vector4{world, 1.0f});
   const float w = clip.w != 0.0f ? clip.w : 1.0f;
-  return {(clip.x / w + 1.0f) * 0.5f, (clip.y / w + 1.0f) * 0.5f,
-          -view.multiplyPoint3x4(world).z};
+  return {(clip.x / w + 1.0f) * 0.5f, (clip.y / w + 1.0f) * 0.5f, -view.multiplyPoint3x4(world).z};
 }
 
 Vector3 Camera::viewportToWorldPoint(Vector3 viewportPoint, StereoEye eye) const {

@@ -121,9 +121,7 @@ void Material::setVector(int id, Vector4 value) {
   store(vectors_, id, value);
   ++version_;
 }
-void Material::setVector(std::string_view name, Vector4 value) {
-  setVector(internId(name), value);
-}
+void Material::setVector(std::string_view name, Vector4 value) { setVector(internId(name), value); }
 
 Vector4 Material::getVector(int id) const {
   if (id < 0) return {};

@@ -31,8 +31,8 @@ void NullRenderBackend::beginFrame(const FrameInfo& frame) {
 }
 
 void NullRenderBackend::drawCamera(const CameraRenderData& camera) {
-  draws_.push_back({camera.camera, camera.target, camera.stereo, camera.nesting,
-                    renderers_.size(), camera.renderers.size()});
+  draws_.push_back({camera.camera, camera.target, camera.stereo, camera.nesting, renderers_.size(),
+                    camera.renderers.size()});
   renderers_.insert(renderers_.end(), camera.renderers.begin(), camera.renderers.end());
   if (camera.clearFlags != CameraClearFlags::SolidColor) return;
   if (camera.target == nullptr) {
@@ -44,8 +44,8 @@ void NullRenderBackend::drawCamera(const CameraRenderData& camera) {
 
 void NullRenderBackend::blit(RenderTexture* source, RenderTexture* destination, Material*) {
   ++blits_;
-  const Color c = source ? (stateOf(source) ? stateOf(source)->cleared : Color::black())
-                         : screenColor_;
+  const Color c =
+      source ? (stateOf(source) ? stateOf(source)->cleared : Color::black()) : screenColor_;
   if (destination == nullptr) {
     screenColor_ = c;
   } else if (NullTexture* t = stateOf(destination)) {

@@ -116,7 +116,13 @@ class ParticleSystem : public Component {
   std::vector<Particle> particles_;
 };
 
-enum class ParticleSystemRenderMode { Billboard, Stretch, HorizontalBillboard, VerticalBillboard, Mesh };
+enum class ParticleSystemRenderMode {
+  Billboard,
+  Stretch,
+  HorizontalBillboard,
+  VerticalBillboard,
+  Mesh
+};
 
 // Draws the particles of the ParticleSystem on the same object.
 class ParticleSystemRenderer : public Renderer {

@@ -67,7 +67,8 @@ Mesh& createSphereMesh(World& world, float radius, int segments, int rings) {
     for (int s = 0; s <= segments; ++s) {
       const float u = static_cast<float>(s) / static_cast<float>(segments);
       const float theta = u * 2.0f * kPi;
-      const Vector3 n{std::sin(phi) * std::cos(theta), -std::cos(phi), std::sin(phi) * std::sin(theta)};
+      const Vector3 n{std::sin(phi) * std::cos(theta), -std::cos(phi),
+                      std::sin(phi) * std::sin(theta)};
       vertices.push_back(n * radius);
       normals.push_back(n);
       uv.push_back({u, v});
@@ -76,7 +77,8 @@ Mesh& createSphereMesh(World& world, float radius, int segments, int rings) {
   const auto stride = static_cast<std::uint32_t>(segments + 1);
   for (int r = 0; r < rings; ++r) {
     for (int s = 0; s < segments; ++s) {
-      const std::uint32_t a = static_cast<std::uint32_t>(r) * stride + static_cast<std::uint32_t>(s);
+      const std::uint32_t a =
+          static_cast<std::uint32_t>(r) * stride + static_cast<std::uint32_t>(s);
       const std::uint32_t b = a + stride;
       triangles.insert(triangles.end(), {a, b, a + 1, a + 1, b, b + 1});
     }

@@ -86,13 +86,9 @@ void RenderPipeline::remove(Camera& camera) {
   mainCameraFrame_ = -1;
   delist(cameras_, camera);
 }
-void RenderPipeline::add(Renderer& renderer) {
-  enlist(renderers_, renderer);
-}
+void RenderPipeline::add(Renderer& renderer) { enlist(renderers_, renderer); }
 void RenderPipeline::remove(Renderer& renderer) { delist(renderers_, renderer); }
-void RenderPipeline::add(Light& light) {
-  enlist(lights_, light);
-}
+void RenderPipeline::add(Light& light) { enlist(lights_, light); }
 void RenderPipeline::remove(Light& light) { delist(lights_, light); }
 void RenderPipeline::add(Text& text) { enlist(texts_, text); }
 void RenderPipeline::remove(Text& text) { delist(texts_, text); }
@@ -199,14 +195,14 @@ void RenderPipeline::renderCamera(RenderContext& context, Camera& camera, bool t
     data.backgroundColor = camera.backgroundColor();
     const auto* sky = camera.getComponent<Skybox>();
     data.skybox = sky && sky->isActiveAndEnabled() && sky->material() ? sky->material()
-                                                                        : renderSettings_.skybox();
+                                                                      : renderSettings_.skybox();
     data.ambientLight = renderSettings_.ambientLight() * renderSettings_.ambientIntensity();
-    data.requiresDepthTexture = options ? resolve(options->requiresDepthOption(),
-                                                  settings_.requireDepthTexture)
-                                        : settings_.requireDepthTexture;
-    data.requiresOpaqueTexture = options ? resolve(options->requiresOpaqueOption(),
-                                                   settings_.requireOpaqueTexture)
-                                         : settings_.requireOpaqueTexture;
+    data.requiresDepthTexture =
+        options ? resolve(options->requiresDepthOption(), settings_.requireDepthTexture)
+                : settings_.requireDepthTexture;
+    data.requiresOpaqueTexture =
+        options ? resolve(options->requiresOpaqueOption(), settings_.requireOpaqueTexture)
+                : settings_.requireOpaqueTexture;
     data.renderPostProcessing = options && options->renderPostProcessing();
     data.renderShadows = settings_.supportsShadows && (!options || options->renderShadows());
     data.pixelLightCount = quality_.pixelLightCount();
@@ -282,7 +278,7 @@ void RenderPipeline::cull(Camera& camera, const CameraRenderData& data, Scratch&
               if (a.distance != b.distance) {
                 // Opaque: nearest first to save shading; blended: farthest first to compose.
                 return a.queue <= renderQueue::kGeometryLast ? a.distance < b.distance
-                                                              : a.distance > b.distance;
+                                                             : a.distance > b.distance;
               }
               return a.id < b.id;
             });

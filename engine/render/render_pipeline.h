@@ -39,7 +39,8 @@ class RenderContext {
 
  private:
   friend class RenderPipeline;
-  RenderContext(RenderPipeline& pipeline, std::int64_t frame) : pipeline_(pipeline), frame_(frame) {}
+  RenderContext(RenderPipeline& pipeline, std::int64_t frame)
+      : pipeline_(pipeline), frame_(frame) {}
 
   RenderPipeline& pipeline_;
   std::int64_t frame_;

@@ -56,8 +56,8 @@ void RenderTexturePool::releaseTemporary(RenderTexture* texture) {
 }
 
 std::size_t RenderTexturePool::size() const {
-  return static_cast<std::size_t>(
-      std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return bool(e.texture); }));
+  return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                                [](const Entry& e) { return bool(e.texture); }));
 }
 
 std::size_t RenderTexturePool::inUseCount() const {

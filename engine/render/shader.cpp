@@ -27,8 +27,8 @@ ShaderPropertyDescription textureProp(std::string_view name) {
 
 // The surface shaders share their clipping-plane and fade properties.
 std::vector<ShaderPropertyDescription> surfaceProperties() {
-  return {colorProp("_Color"),      colorProp("_BaseColor"),     textureProp("_MainTex"),
-          floatProp("_Opacity", 1), vectorProp("_SectionPos"),   vectorProp("_SectionNormal"),
+  return {colorProp("_Color"),      colorProp("_BaseColor"),   textureProp("_MainTex"),
+          floatProp("_Opacity", 1), vectorProp("_SectionPos"), vectorProp("_SectionNormal"),
           floatProp("_DoClipping")};
 }
 
@@ -97,8 +97,8 @@ const std::vector<ShaderDescription>& builtinShaderDescriptions() {
         floatProp("_refraction"), intProp("_useTransparency"), vectorProp("_WorldPos"),
         vectorProp("_WorldDir"), vectorProp("_SphereParams1"), vectorProp("_SphereParams2"),
         vectorProp("_SphereParams3"), colorProp("_Tint")}},
-      {"Luminarch/Portals/PortalSurfaceLiteOffsetAlwaysOnTop", renderQueue::kOverlay,
-       alwaysOnTop(), overlayPortalProperties()},
+      {"Luminarch/Portals/PortalSurfaceLiteOffsetAlwaysOnTop", renderQueue::kOverlay, alwaysOnTop(),
+       overlayPortalProperties()},
       {"Luminarch/Portals/PortalSurfaceForARAlwaysOnTop", renderQueue::kOverlay, alwaysOnTop(),
        overlayPortalProperties()},
       // Writes depth only, just before the geometry it hides.

@@ -27,11 +27,20 @@ class Texture : public Object {
   int height() const { return height_; }
 
   TextureWrapMode wrapMode() const { return wrapMode_; }
-  void setWrapMode(TextureWrapMode mode) { wrapMode_ = mode; ++version_; }
+  void setWrapMode(TextureWrapMode mode) {
+    wrapMode_ = mode;
+    ++version_;
+  }
   FilterMode filterMode() const { return filterMode_; }
-  void setFilterMode(FilterMode mode) { filterMode_ = mode; ++version_; }
+  void setFilterMode(FilterMode mode) {
+    filterMode_ = mode;
+    ++version_;
+  }
   int anisoLevel() const { return anisoLevel_; }
-  void setAnisoLevel(int level) { anisoLevel_ = level < 0 ? 0 : level; ++version_; }
+  void setAnisoLevel(int level) {
+    anisoLevel_ = level < 0 ? 0 : level;
+    ++version_;
+  }
 
   // Changes whenever the back end has to upload or reconfigure the texture.
   std::uint64_t version() const { return version_; }

@@ -3,9 +3,7 @@
 namespace native {
 namespace {
 
-uintptr_t idOf(void* handle) {
-  return reinterpret_cast<uintptr_t>(handle);
-}
+uintptr_t idOf(void* handle) { return reinterpret_cast<uintptr_t>(handle); }
 
 }  // namespace
 
@@ -55,8 +53,6 @@ void HandleRegistry::setPrintLog(void* handle, bool enabled) {
   updateDecoderPrinting();
 }
 
-void HandleRegistry::updateDecoderPrinting() {
-  decoderLog_.setPrinting(!printing_.empty());
-}
+void HandleRegistry::updateDecoderPrinting() { decoderLog_.setPrinting(!printing_.empty()); }
 
 }  // namespace native

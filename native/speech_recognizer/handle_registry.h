@@ -2,14 +2,14 @@
 // never reused, so a disposed or made-up handle is recognised and refused instead of followed.
 #pragma once
 
-#include "native/speech_recognizer/decoder_log.h"
-#include "native/speech_recognizer/recognizer.h"
-
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
+
+#include "native/speech_recognizer/decoder_log.h"
+#include "native/speech_recognizer/recognizer.h"
 
 namespace native {
 

@@ -2,10 +2,10 @@
 // handle, null text, exception) into the documented 0 / null instead of letting it escape.
 #include "native/speech_recognizer/speech_recognizer.h"
 
-#include "native/speech_recognizer/handle_registry.h"
-
 #include <mutex>
 #include <string_view>
+
+#include "native/speech_recognizer/handle_registry.h"
 
 namespace {
 
@@ -32,9 +32,7 @@ void withRecognizer(void* handle, Call&& call) noexcept {
   });
 }
 
-int32_t okFlag(bool ok) {
-  return ok ? 1 : 0;
-}
+int32_t okFlag(bool ok) { return ok ? 1 : 0; }
 
 }  // namespace
 
@@ -70,7 +68,8 @@ void saveLogIntoFile(void* handle, int32_t enabled) {
 }
 
 void setThreshold(void* handle, double keywordThreshold) {
-  withRecognizer(handle, [&](Recognizer& recognizer) { recognizer.setKeywordThreshold(keywordThreshold); });
+  withRecognizer(handle,
+                 [&](Recognizer& recognizer) { recognizer.setKeywordThreshold(keywordThreshold); });
 }
 
 void setVadThreshold(void* handle, double vadThreshold) {
@@ -84,14 +83,16 @@ void setBaseGrammar(void* handle, const char* grammarName) {
 
 int32_t runRecognizerSetup(void* handle, const char* acousticModelDir) {
   if (!acousticModelDir) return 0;
-  return withRecognizer(handle, int32_t{0},
-                        [&](Recognizer& recognizer) { return okFlag(recognizer.setup(acousticModelDir)); });
+  return withRecognizer(handle, int32_t{0}, [&](Recognizer& recognizer) {
+    return okFlag(recognizer.setup(acousticModelDir));
+  });
 }
 
 int32_t addWordIntoDictionary(void* handle, const char* word, const char* phones) {
   if (!word || !phones) return 0;
-  return withRecognizer(handle, int32_t{0},
-                        [&](Recognizer& recognizer) { return okFlag(recognizer.addWord(word, phones)); });
+  return withRecognizer(handle, int32_t{0}, [&](Recognizer& recognizer) {
+    return okFlag(recognizer.addWord(word, phones));
+  });
 }
 
 int32_t addGrammarString(void* handle, const char* grammarName, const char* jsgf) {
@@ -112,8 +113,9 @@ int32_t startListeningMic(void* handle) {
 }
 
 int32_t readMicBuffer(void* handle, const uint8_t* bytes, int32_t byteCount) {
-  return withRecognizer(handle, int32_t{0},
-                        [&](Recognizer& recognizer) { return okFlag(recognizer.feed(bytes, byteCount)); });
+  return withRecognizer(handle, int32_t{0}, [&](Recognizer& recognizer) {
+    return okFlag(recognizer.feed(bytes, byteCount));
+  });
 }
 
 const char* getRecognitionResult(void* handle) {

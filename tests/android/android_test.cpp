@@ -1,3 +1,5 @@
+// The Java bridge (classes and objects by name, calls by name and return type, the missing ones
+// logged), runtime permissions and messages from the Java side to named scene objects.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,8 +8,6 @@
 
 #include "android/android_java.h"
 #include "android/permissions.h"
-#include "android/player_activity.h"
-#include "android/recognizer_bridge.h"
 #include "android/scene_messages.h"
 #include "engine/core/world.h"
 
@@ -31,7 +31,8 @@ class Counter : public JavaObject {
       total_ += c.floatArg(0) * step_;
       return JavaValue{};
     }
-    if (c.matches("isOver", JavaType::Boolean, {JavaType::Float})) return JavaValue(total_ > c.floatArg(0));
+    if (c.matches("isOver", JavaType::Boolean, {JavaType::Float}))
+      return JavaValue(total_ > c.floatArg(0));
     if (c.matches("label", JavaType::String, {})) return JavaValue(label_);
     return std::nullopt;
   }
@@ -51,7 +52,8 @@ class CounterClass : public JavaClass {
   int created = 0;
   std::shared_ptr<JavaObject> newInstance(JavaRuntime&, std::span<const JavaValue> args) override {
     const JavaCall ctor{"<init>", JavaType::Void, args};
-    if (!ctor.matches("<init>", JavaType::Void, {JavaType::String, JavaType::Float})) return nullptr;
+    if (!ctor.matches("<init>", JavaType::Void, {JavaType::String, JavaType::Float}))
+      return nullptr;
     ++created;
     return std::make_shared<Counter>(ctor.string(0), ctor.floatArg(1));
   }
@@ -95,21 +97,16 @@ TEST_F(JavaBridgeTest, MissingClassesMethodsAndConstructorsAreLoggedAndYieldDefa
   capture.clear();
   // "add" exists, but returns nothing: a boolean "add" is another method.
   EXPECT_FALSE(counter.call<bool>("add", 1.0f));
-  EXPECT_TRUE(capture.contains("java.lang.NoSuchMethodError: no method 'boolean add(float)' in test.Counter"));
+  EXPECT_TRUE(capture.contains(
+      "java.lang.NoSuchMethodError: no method 'boolean add(float)' in test.Counter"));
   counter.call("add", "text");
-  EXPECT_TRUE(capture.contains("java.lang.NoSuchMethodError: no method 'void add(String)' in test.Counter"));
+  EXPECT_TRUE(capture.contains(
+      "java.lang.NoSuchMethodError: no method 'void add(String)' in test.Counter"));
   EXPECT_EQ(counter.get<float>("total"), 0.0f);
 
   AndroidJavaObject none;
   none.call("add", 1.0f);  // a null reference
   EXPECT_FALSE(none.call<bool>("isOver", 1.0f));
-}
-
-TEST_F(JavaBridgeTest, TheCurrentActivityComesFromThePlayerClass) {
-  AndroidJavaObject activity = currentActivity(world);
-  ASSERT_FALSE(activity.isNull());
-  EXPECT_EQ(activity.raw()->className(), kActivityClass);
-  EXPECT_EQ(currentActivity(world).raw(), activity.raw());
 }
 
 TEST(Permissions, AreAnsweredByTheSimulatedUserAtTheEndOfTheFrame) {
@@ -126,7 +123,8 @@ TEST(Permissions, AreAnsweredByTheSimulatedUserAtTheEndOfTheFrame) {
   world.step(kFrame);
   EXPECT_FALSE(permissions.isGranted(kWriteExternalStorage));
   EXPECT_TRUE(permissions.isGranted(kRecordAudio));
-  EXPECT_EQ(permissions.requests(), (Strings{std::string(kRecordAudio), std::string(kWriteExternalStorage)}));
+  EXPECT_EQ(permissions.requests(),
+            (Strings{std::string(kRecordAudio), std::string(kWriteExternalStorage)}));
   permissions.setGranted(kRecordAudio, false);
   EXPECT_FALSE(permissions.isGranted(kRecordAudio));
 }
@@ -164,67 +162,6 @@ TEST(SceneMessagesTest, AreDeliveredToTheNamedObjectOnTheMainThreadInTheNextFram
   EXPECT_TRUE(capture.contains("Message 'onResult' for the missing object 'Nobody' dropped"));
   world.step(kFrame);
   EXPECT_EQ(receiver.got.back(), "echoed");
-}
-
-// Collects what the recognizer class sends to the "Voice" object.
-class Host : public engine::Component {
- public:
-  Host() {
-    onMessage("initDone", &Host::onInit);
-    onMessage("failed", &Host::onFailure);
-    onMessage("log", &Host::onLog);
-  }
-  Strings inits, failures, logs;
-  void onInit(const std::string& s) { inits.push_back(s); }
-  void onFailure(const std::string& s) { failures.push_back(s); }
-  void onLog(const std::string& s) { logs.push_back(s); }
-};
-
-class RecognizerBridgeTest : public ::testing::Test {
- protected:
-  RecognizerBridgeTest() {
-    world.logger().removeStandardErrorSink();
-    AndroidJavaClass bridge(world, std::string(kRecognizerBridgeClass));
-    bridge.callStatic("setRecieverObjectName", "Voice");
-    bridge.callStatic("setLogReceiverMethodName", "log");
-    bridge.callStatic("setRecognitionResultRecieverMethod", "result");
-    bridge.callStatic("setCrashMessageRecieverMethod", "failed");
-    bridge.callStatic("setInitializationCompleteMethod", "initDone");
-  }
-  engine::World world;
-  Host& host = world.createObject("Voice").addComponent<Host>();
-};
-
-TEST_F(RecognizerBridgeTest, IsMadeWithTheActivityOnly) {
-  EXPECT_TRUE(AndroidJavaObject(world, kRecognizerBridgeClass, "no activity").isNull());
-  EXPECT_TRUE(AndroidJavaObject(world, kRecognizerBridgeClass).isNull());
-  EXPECT_FALSE(AndroidJavaObject(world, kRecognizerBridgeClass, currentActivity(world)).isNull());
-}
-
-TEST_F(RecognizerBridgeTest, SetsItselfUpInTheBackgroundAndAnswersByMessage) {
-  AndroidJavaObject recognizer(world, kRecognizerBridgeClass, currentActivity(world));
-  recognizer.call("setBaseGrammarFile", "chakra");
-  recognizer.call("setThreshold", 1e-10f);
-  recognizer.call("runRecognizerSetup", "en_US");
-  EXPECT_TRUE(host.inits.empty());  // the answer is not given within the call
-  world.step(kFrame);  // set up in the frame's Java work, answered in the same frame
-  EXPECT_EQ(host.inits, (Strings{"true"}));
-  EXPECT_TRUE(recognizer.call<bool>("addWordIntoDictionary", "lamb", "L AE M"));
-  EXPECT_FALSE(recognizer.call<bool>("addWordIntoDictionary", "", ""));
-  EXPECT_TRUE(recognizer.call<bool>("addGrammarString", "chakra", "#JSGF V1.0;grammar commands;public <command> = (lamb);"));
-  EXPECT_FALSE(recognizer.call<bool>("setSearchKeyword"));  // no keyword set
-  EXPECT_TRUE(host.failures.empty());
-}
-
-TEST_F(RecognizerBridgeTest, ALanguageWithoutAModelFails) {
-  AndroidJavaObject recognizer(world, kRecognizerBridgeClass, currentActivity(world));
-  recognizer.call("runRecognizerSetup", "de_DE");
-  world.step(kFrame);
-  EXPECT_EQ(host.inits, (Strings{"false"}));
-  EXPECT_EQ(host.failures, (Strings{"no acoustic model for de_DE"}));
-  recognizer.call("startListening");  // no search to listen with, and no microphone
-  world.step(kFrame);
-  EXPECT_EQ(host.failures.size(), 2u);
 }
 
 }  // namespace

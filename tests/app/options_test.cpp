@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "app/options.h"
+
+#include <gtest/gtest.h>
 
 namespace app {
 namespace {
@@ -24,6 +24,19 @@ TEST(Options, ParsesSnapshotTimes) {
   EXPECT_DOUBLE_EQ(o->snapshotEvery, 30);
 }
 
+TEST(Options, ParsesThePlatformFilesAndTheDataFolder) {
+  std::string error;
+  auto o = parseOptions({"--room", "r.json", "--user", "u.json", "--mic", "m.wav", "--trace",
+                         "t.csv", "--data", "/opt/mindful"},
+                        error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->room, "r.json");
+  EXPECT_EQ(o->user, "u.json");
+  EXPECT_EQ(o->mic, "m.wav");
+  EXPECT_EQ(o->trace, "t.csv");
+  EXPECT_EQ(o->data, "/opt/mindful");
+}
+
 TEST(Options, RejectsBadInputWithAClearMessage) {
   struct Case {
     std::vector<std::string> args;
@@ -32,6 +45,7 @@ TEST(Options, RejectsBadInputWithAClearMessage) {
   const Case cases[] = {
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"--frames"}, "option --frames needs a value"},
+      {{"--data"}, "option --data needs a value"},
       {{"--frames", "ten"}, "--frames expects a whole number of frames, got 'ten'"},
       {{"--seconds", "-3"}, "--seconds expects a number of seconds, got '-3'"},
       {{"--fps", "0"}, "--fps expects a frame rate between 0 and 1000, got '0'"},
@@ -39,8 +53,10 @@ TEST(Options, RejectsBadInputWithAClearMessage) {
       {{"--frames", "1", "--seconds", "1"}, "give either --frames or --seconds, not both"},
       {{"--window", "--snapshots", "d"}, "give either --window or --snapshots, not both"},
       {{"--every", "5"}, "--every and --at need --snapshots DIR"},
-      {{"--snapshots", "d", "--at", "1,x"}, "--at expects game times separated by commas, got '1,x'"},
-      {{"--snapshots", "d", "--every", "0"}, "--every expects a positive number of seconds, got '0'"},
+      {{"--snapshots", "d", "--at", "1,x"},
+       "--at expects game times separated by commas, got '1,x'"},
+      {{"--snapshots", "d", "--every", "0"},
+       "--every expects a positive number of seconds, got '0'"},
   };
   for (const auto& c : cases) {
     std::string error;

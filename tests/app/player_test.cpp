@@ -1,14 +1,16 @@
+#include "app/player.h"
+
 #include <gtest/gtest.h>
 
-#include "app/player.h"
 #include "engine/core/world.h"
 #include "scenes/build_list.h"
+#include "tests/support/test_platform.h"
 
 namespace app {
 namespace {
 
 struct PlayerTest : ::testing::Test {
-  engine::World world;
+  engine::World world{test_support::testPlatform()};
   Player player{world};
   PlayerTest() { scenes::registerBuildList(world.scenes()); }
 };

@@ -1,14 +1,14 @@
 #include "tests/native/speech_audio.h"
 
-#include "native/speech_recognizer/speech_recognizer.h"
-#include "tests/native/wav_reader.h"
-
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <system_error>
+
+#include "native/speech_recognizer/speech_recognizer.h"
+#include "tests/native/wav_reader.h"
 
 extern char** environ;
 
@@ -38,7 +38,8 @@ SpeechSynth::~SpeechSynth() {
 std::optional<std::vector<int16_t>> SpeechSynth::speak(std::string_view text) {
   if (folder_.empty()) return std::nullopt;
   const std::filesystem::path wav = folder_ / ("spoken-" + std::to_string(files_++) + ".wav");
-  if (!runProgram({"flite", "-voice", voice_, "-t", std::string(text), "-o", wav.string()})) return std::nullopt;
+  if (!runProgram({"flite", "-voice", voice_, "-t", std::string(text), "-o", wav.string()}))
+    return std::nullopt;
   std::optional<PcmAudio> audio = readWav(wav);
   if (!audio || audio->samples.empty()) return std::nullopt;
   return resample(audio->samples, audio->sampleRate, kSampleRate);
@@ -79,8 +80,8 @@ std::vector<uint8_t> AudioStream::bytes() const {
   return out;
 }
 
-std::vector<Heard> feed(void* recognizer, std::span<const uint8_t> bytes, std::span<const int32_t> chunkBytes,
-                        bool poll) {
+std::vector<Heard> feed(void* recognizer, std::span<const uint8_t> bytes,
+                        std::span<const int32_t> chunkBytes, bool poll) {
   std::vector<Heard> heard;
   auto collect = [&](size_t fedBytes) {
     while (const char* text = getRecognitionResult(recognizer)) {

@@ -62,8 +62,8 @@ struct Heard {
 
 // Feeds the bytes through readMicBuffer in chunks cycling through chunkBytes, polling
 // getRecognitionResult after each chunk when poll is set, and once more at the end.
-std::vector<Heard> feed(void* recognizer, std::span<const uint8_t> bytes, std::span<const int32_t> chunkBytes,
-                        bool poll = true);
+std::vector<Heard> feed(void* recognizer, std::span<const uint8_t> bytes,
+                        std::span<const int32_t> chunkBytes, bool poll = true);
 
 std::vector<std::string> texts(const std::vector<Heard>& heard);
 

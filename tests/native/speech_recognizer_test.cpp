@@ -1,5 +1,4 @@
 #include "native/speech_recognizer/speech_recognizer.h"
-#include "tests/native/speech_audio.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/native/speech_audio.h"
+
 // The decoder library's grammar parser loses its tokens on a syntax error; that leak is theirs.
 // It is built without frame pointers, so only the slow unwinder sees the parser frames.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:yyparse\nleak:yylex\n";
-}
-extern "C" const char* __asan_default_options() {
-  return "fast_unwind_on_malloc=0";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:yyparse\nleak:yylex\n"; }
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
 
 namespace {
 
@@ -34,16 +31,21 @@ struct Pronunciation {
 };
 
 constexpr Pronunciation kDictionary[] = {
-    {"lamb", "L AE M"}, {"plum", "P L AH M"}, {"long", "L AO NG"},     {"van", "V AE N"},
-    {"rom", "R AA M"},  {"drum", "D R AH M"}, {"run", "R AH N"},       {"yam", "Y AE M"},
-    {"yum", "Y AH M"},  {"bom", "B AA M"},    {"hum", "HH AH M"},      {"home", "HH OW M"},
-    {"bomb", "B AA M"}, {"on", "AA N"},       {"hello", "HH AH L OW"}, {"computer", "K AH M P Y UW T ER"},
+    {"lamb", "L AE M"},      {"plum", "P L AH M"},
+    {"long", "L AO NG"},     {"van", "V AE N"},
+    {"rom", "R AA M"},       {"drum", "D R AH M"},
+    {"run", "R AH N"},       {"yam", "Y AE M"},
+    {"yum", "Y AH M"},       {"bom", "B AA M"},
+    {"hum", "HH AH M"},      {"home", "HH OW M"},
+    {"bomb", "B AA M"},      {"on", "AA N"},
+    {"hello", "HH AH L OW"}, {"computer", "K AH M P Y UW T ER"},
 };
 
 constexpr const char* kCommandGrammar =
     "#JSGF V1.0;\n"
     "grammar commands;\n"
-    "public <command> = lamb | plum | long | van | rom | drum | run | yam | yum | bom | hum | home | bomb | "
+    "public <command> = lamb | plum | long | van | rom | drum | run | yam | yum | bom | hum | home "
+    "| bomb | "
     "on;\n";
 
 constexpr const char* kKeyword = "hello computer";
@@ -168,7 +170,8 @@ TEST_F(RecognizerTest, SetupRefusesFoldersWithoutACompleteModel) {
   std::filesystem::copy(kModelDir, partial);
   std::filesystem::remove(partial / "sendump");
 
-  for (const std::filesystem::path& folder : {scratch / "missing", empty, partial, std::filesystem::path()}) {
+  for (const std::filesystem::path& folder :
+       {scratch / "missing", empty, partial, std::filesystem::path()}) {
     EXPECT_EQ(runRecognizerSetup(handle_, folder.c_str()), 0) << folder;
   }
   EXPECT_EQ(runRecognizerSetup(handle_, kModelDir), 1);
@@ -186,7 +189,8 @@ TEST_F(RecognizerTest, WordsAreCheckedBeforeTheyReachTheDictionary) {
       {"lamb", "L AE M", 1},    {"lamb", " L  AE M ", 1},  // the same pronunciation again
       {"lamb", "L AA M", 1},                               // an alternate pronunciation
       {"plum", "P L XX M", 0},                             // not a phone of the model
-      {"plum", "", 0},          {"plum", "   ", 0},       {"", "L AE M", 0}, {"two words", "L AE M", 0},
+      {"plum", "", 0},          {"plum", "   ", 0},
+      {"", "L AE M", 0},        {"two words", "L AE M", 0},
       {" plum", "P L AH M", 0},
   };
   for (const Case& entry : cases) {
@@ -210,7 +214,8 @@ TEST_F(RecognizerTest, GrammarsAreRefusedWhenBroken) {
       {"private", "#JSGF V1.0;\ngrammar test;\n<top> = lamb;\n", 0},
       {"unknown_word", jsgf("lamb | zebra"), 0},
       {"undefined_rule", jsgf("lamb | <missing>"), 0},
-      {"missing_import", "#JSGF V1.0;\ngrammar test;\nimport <elsewhere.*>;\npublic <top> = lamb;\n", 0},
+      {"missing_import",
+       "#JSGF V1.0;\ngrammar test;\nimport <elsewhere.*>;\npublic <top> = lamb;\n", 0},
       {"", jsgf("lamb"), 0},
       {"_keyword", jsgf("lamb"), 0},  // reserved for the keyword search
       {"empty", "", 0},
@@ -303,7 +308,8 @@ TEST_F(RecognizerTest, SavedLogGoesToTheTempFolder) {
   saveLogIntoFile(handle_, 1);
   ASSERT_EQ(runRecognizerSetup(handle_, kModelDir), 1);
   saveLogIntoFile(handle_, 0);
-  EXPECT_EQ(addWordIntoDictionary(handle_, "lamb", "L AE M"), 1);  // after switching off: not logged
+  EXPECT_EQ(addWordIntoDictionary(handle_, "lamb", "L AE M"),
+            1);  // after switching off: not logged
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
   std::ifstream in(synth_.folder() / "SpeechRecognizer.log", std::ios::binary);
@@ -328,7 +334,8 @@ TEST_P(CommandWordTest, IsRecognisedOnceAfterItsUtteranceEnds) {
 // "rom"/"yum" as "run"/"yam", and "bom"/"bomb" are homophones; the benchmark reports accuracy
 // over all of them.
 INSTANTIATE_TEST_SUITE_P(SyntheticVoice, CommandWordTest,
-                         ::testing::Values("lamb", "plum", "long", "van", "drum", "yam", "hum", "home", "on"),
+                         ::testing::Values("lamb", "plum", "long", "van", "drum", "yam", "hum",
+                                           "home", "on"),
                          [](const ::testing::TestParamInfo<const char*>& word) {
                            return std::string(word.param);
                          });
@@ -382,7 +389,8 @@ void PrintTo(const BaseGrammarCase& entry, std::ostream* out) {
   *out << "base '" << entry.baseGrammar << "', saying '" << entry.spoken << "'";
 }
 
-class BaseGrammarTest : public RecognizerTest, public ::testing::WithParamInterface<BaseGrammarCase> {};
+class BaseGrammarTest : public RecognizerTest,
+                        public ::testing::WithParamInterface<BaseGrammarCase> {};
 
 TEST_P(BaseGrammarTest, ChoosesTheSearchActiveAfterSetup) {
   ASSERT_NO_FATAL_FAILURE(setUpModel(kListeningThreshold, GetParam().baseGrammar));
@@ -430,7 +438,8 @@ std::string thresholdCaseName(const ::testing::TestParamInfo<ThresholdCase>& ent
   return names[entry.index];
 }
 
-class KeywordThresholdTest : public RecognizerTest, public ::testing::WithParamInterface<ThresholdCase> {};
+class KeywordThresholdTest : public RecognizerTest,
+                             public ::testing::WithParamInterface<ThresholdCase> {};
 
 TEST_P(KeywordThresholdTest, DecidesWhetherTheKeywordIsSpotted) {
   ASSERT_NO_FATAL_FAILURE(setUpModel(GetParam().atSetup));
@@ -442,7 +451,8 @@ TEST_P(KeywordThresholdTest, DecidesWhetherTheKeywordIsSpotted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Thresholds, KeywordThresholdTest,
-                         ::testing::Values(ThresholdCase{1e-20, 0, true}, ThresholdCase{1e30, 0, false},
+                         ::testing::Values(ThresholdCase{1e-20, 0, true},
+                                           ThresholdCase{1e30, 0, false},
                                            ThresholdCase{1e-20, 1e30, false},
                                            ThresholdCase{1e30, 1e-20, true}),
                          thresholdCaseName);

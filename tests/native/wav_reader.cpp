@@ -28,10 +28,12 @@ std::optional<PcmAudio> readWav(const std::filesystem::path& path) {
   if (!file) return std::nullopt;
   std::vector<uint8_t> bytes(static_cast<size_t>(file.tellg()));
   file.seekg(0);
-  if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+  if (!file.read(reinterpret_cast<char*>(bytes.data()),
+                 static_cast<std::streamsize>(bytes.size()))) {
     return std::nullopt;
   }
-  if (bytes.size() < 12 || !tagAt(bytes, 0, "RIFF") || !tagAt(bytes, 8, "WAVE")) return std::nullopt;
+  if (bytes.size() < 12 || !tagAt(bytes, 0, "RIFF") || !tagAt(bytes, 8, "WAVE"))
+    return std::nullopt;
 
   uint16_t channels = 0;
   uint16_t bitsPerSample = 0;
@@ -80,7 +82,8 @@ std::vector<int16_t> resample(const std::vector<int16_t>& samples, int fromRate,
     const auto left = static_cast<size_t>(position);
     const size_t right = std::min(left + 1, samples.size() - 1);
     const double fraction = position - static_cast<double>(left);
-    out[i] = static_cast<int16_t>(std::lround(samples[left] * (1.0 - fraction) + samples[right] * fraction));
+    out[i] = static_cast<int16_t>(
+        std::lround(samples[left] * (1.0 - fraction) + samples[right] * fraction));
   }
   return out;
 }

@@ -1,10 +1,9 @@
 // Portal views drawn for real on the headless GPU context, read back at known pixels.
-#include "tests/engine/render/gl/gl_test_support.h"
-
 #include "engine/render/render_texture_pool.h"
 #include "portal/portal.h"
 #include "portal/portal_renderer.h"
 #include "portal/portal_surface.h"
+#include "tests/engine/render/gl/gl_test_support.h"
 
 namespace Quendal::Luminarch::test {
 namespace {
@@ -32,9 +31,13 @@ class PortalPairGl : public engine::test::GlSceneTest {
     b->OtherPortal = a;
     // Both face +z, toward where the portal camera lands (B's local z 3).
     const engine::Quaternion facingPlusZ = engine::Quaternion::euler(0, 180, 0);
-    quad("RedWall", {100, 0, -5}, colored("Mindful/Unlit", {1, 0, 0, 1}), 20).transform().setRotation(facingPlusZ);
+    quad("RedWall", {100, 0, -5}, colored("Mindful/Unlit", {1, 0, 0, 1}), 20)
+        .transform()
+        .setRotation(facingPlusZ);
     // Behind B, between it and the portal camera: only the oblique near plane at B keeps it out.
-    quad("GreenCard", {100, 0, 1.5f}, colored("Mindful/Unlit", {0, 1, 0, 1}), 4).transform().setRotation(facingPlusZ);
+    quad("GreenCard", {100, 0, 1.5f}, colored("Mindful/Unlit", {0, 1, 0, 1}), 4)
+        .transform()
+        .setRotation(facingPlusZ);
 
     renderer = &world.createObject("PortalRenderer").addComponent<PortalRenderer>();
     renderer->Portals = {engine::Ref<Portal>(*a)};
@@ -68,7 +71,8 @@ TEST_F(PortalPairGl, TheCameraSeesWhatStandsInFrontOfThePartnerWhereThePortalIs)
   for (int i = 0; i < 3; ++i) world.step(engine::test::kFrame);
   const engine::Image image = display();
   // The middle of the view is the portal: the red wall beyond B, the green card clipped away.
-  EXPECT_TRUE(engine::test::pixelIs(image, engine::test::kSize / 2, engine::test::kSize / 2, {1, 0, 0, 1}, 8));
+  EXPECT_TRUE(engine::test::pixelIs(image, engine::test::kSize / 2, engine::test::kSize / 2,
+                                    {1, 0, 0, 1}, 8));
   // Outside the 2 m portal (the view is 3.5 m high there) the camera sees its own black background.
   EXPECT_TRUE(engine::test::pixelIs(image, 2, 2, {0, 0, 0, 1}, 8));
   EXPECT_TRUE(a->PortalSurface->_currentTexLeft);

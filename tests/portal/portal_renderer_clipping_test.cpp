@@ -20,8 +20,10 @@ class Cover : public ::testing::Test {
   // A portal with a trigger volume and a partner whose portal object has `partnerScale`.
   PortalParts portalAt(const Vector3& position, const Quaternion& rotation,
                        const Vector3& partnerScale = Vector3::one()) {
-    PortalParts p = makePortal(world, "A", {position, rotation, Vector3::one(), Vector3::one(), true});
-    PortalParts partner = makePortal(world, "B", {{100, 0, 0}, Quaternion::identity(), Vector3::one(), partnerScale});
+    PortalParts p =
+        makePortal(world, "A", {position, rotation, Vector3::one(), Vector3::one(), true});
+    PortalParts partner =
+        makePortal(world, "B", {{100, 0, 0}, Quaternion::identity(), Vector3::one(), partnerScale});
     pair(*p.portal, *partner.portal);
     world.step(kFrame);
     return p;
@@ -29,7 +31,8 @@ class Cover : public ::testing::Test {
   // The eye's near-rectangle corners, as the cover computes them (near 0.1, enlarged by 0.01).
   PortalRenderer::Corners nearCorners() const {
     std::array<Vector3, 4> local;
-    eye.calculateFrustumCorners(engine::Rect{0, 0, 1, 1}, 0.1f * 1.0f + 0.01f, StereoEye::Mono, local);
+    eye.calculateFrustumCorners(engine::Rect{0, 0, 1, 1}, 0.1f * 1.0f + 0.01f, StereoEye::Mono,
+                                local);
     PortalRenderer::Corners corners{};
     for (std::size_t i = 0; i < 4; ++i) corners[i] = eye.transform().transformPoint(local[i]);
     return corners;
@@ -66,13 +69,15 @@ TEST_F(Cover, ObjectsMeshesAndMaterialAreMadeOnceOnEnable) {
   const auto* left = renderer._clippingPlaneLeft->getComponent<engine::MeshRenderer>();
   EXPECT_EQ(left->sharedMaterial(), &material);
   EXPECT_FALSE(left->allowOcclusionWhenDynamic());
-  EXPECT_EQ(renderer._clippingPlaneRight->getComponent<engine::MeshRenderer>()->sharedMaterial(), &material);
+  EXPECT_EQ(renderer._clippingPlaneRight->getComponent<engine::MeshRenderer>()->sharedMaterial(),
+            &material);
 
   renderer.CreateClippingPlane();  // nothing new while they exist
   std::vector<engine::Material*> materials;
   world.findObjectsOfType(materials);
-  EXPECT_EQ(std::count_if(materials.begin(), materials.end(),
-                          [](const engine::Material* m) { return m->name() == "materialForClippingPlane"; }),
+  EXPECT_EQ(std::count_if(
+                materials.begin(), materials.end(),
+                [](const engine::Material* m) { return m->name() == "materialForClippingPlane"; }),
             1);
 }
 
@@ -82,7 +87,8 @@ TEST_F(Cover, AugmentedRealityTwinsShareTheMeshesWithADepthMask) {
   auto& r = object.addComponent<PortalRenderer>();
   r.ARCompatible = true;
   object.setActive(true);
-  EXPECT_EQ(r._clippingPlaneMaterial->shader()->name(), "Luminarch/Portals/PortalSurfaceForARAlwaysOnTop");
+  EXPECT_EQ(r._clippingPlaneMaterial->shader()->name(),
+            "Luminarch/Portals/PortalSurfaceForARAlwaysOnTop");
   ASSERT_TRUE(r._clippingPlaneLeftForAR);
   EXPECT_EQ(r._clippingPlaneLeftForAR->name(), "Clipping Plane for AR Portals Left ARRenderer");
   EXPECT_EQ(r._clippingPlaneRightForAR->name(), "Clipping Plane for AR Portals Right ARRenderer");
@@ -91,7 +97,8 @@ TEST_F(Cover, AugmentedRealityTwinsShareTheMeshesWithADepthMask) {
   EXPECT_EQ(r._clippingPlaneRightForAR->getComponent<engine::MeshFilter>()->sharedMesh(),
             r._clippingPlaneMeshRight.get());
   EXPECT_EQ(r._depthMaterial->shader()->name(), "Luminarch/Portals/DepthMaskWithOffset");
-  EXPECT_EQ(r._clippingPlaneLeftForAR->getComponent<engine::MeshRenderer>()->sharedMaterial(), r._depthMaterial.get());
+  EXPECT_EQ(r._clippingPlaneLeftForAR->getComponent<engine::MeshRenderer>()->sharedMaterial(),
+            r._depthMaterial.get());
 }
 
 TEST_F(Cover, ANearPlaneWhollyBeyondTheSurfaceIsCoveredWhole) {
@@ -176,13 +183,16 @@ TEST_F(Cover, APartnerTwiceAsDeepDoublesTheNearDistanceOfTheCorners) {
     Camera& e = makeCamera(w, "Eye", {0, 0, 0.5f});
     auto& r = w.createObject("R").addComponent<PortalRenderer>();
     r._currentRenderCamera = e;
-    PortalParts a = makePortal(w, "A", {{0, 0, 1}, Quaternion::identity(), Vector3::one(), Vector3::one(), true});
-    PortalParts b = makePortal(w, "B", {{100, 0, 0}, Quaternion::identity(), Vector3::one(), {1, 1, k.partnerZ}});
+    PortalParts a = makePortal(
+        w, "A", {{0, 0, 1}, Quaternion::identity(), Vector3::one(), Vector3::one(), true});
+    PortalParts b = makePortal(
+        w, "B", {{100, 0, 0}, Quaternion::identity(), Vector3::one(), {1, 1, k.partnerZ}});
     pair(*a.portal, *b.portal);
     w.step(kFrame);
     PortalRenderer::Corners corners{};
     r.FrustumIntersectsWithPortal(e, *a.portal, corners, StereoEye::Mono, false);
-    for (const Vector3& corner : corners) EXPECT_NEAR(corner.z, 0.5f + k.depth, 1e-5f) << k.partnerZ;
+    for (const Vector3& corner : corners)
+      EXPECT_NEAR(corner.z, 0.5f + k.depth, 1e-5f) << k.partnerZ;
     EXPECT_FLOAT_EQ(e.nearClipPlane(), 0.1f);
   }
 }
@@ -191,23 +201,27 @@ TEST_F(Cover, NoCoverWithoutPartnerOrTriggerOrFromFarBehind) {
   PortalParts bare = makePortal(world, "Bare", {{0, 0, 1}});  // no transporter
   PortalParts partner = makePortal(world, "P", {{100, 0, 0}});
   pair(*bare.portal, *partner.portal);
-  PortalParts lonely =
-      makePortal(world, "Lonely", {{0, 0, 1}, Quaternion::identity(), Vector3::one(), Vector3::one(), true});
+  PortalParts lonely = makePortal(
+      world, "Lonely", {{0, 0, 1}, Quaternion::identity(), Vector3::one(), Vector3::one(), true});
   world.step(kFrame);
   eye.transform().setPosition({0, 0, 0.95f});
   renderer._frustumIntersectsWithPortal = true;
   PortalRenderer::Corners corners{};
-  EXPECT_FALSE(renderer.FrustumIntersectsWithPortal(eye, *bare.portal, corners, StereoEye::Mono, false));
+  EXPECT_FALSE(
+      renderer.FrustumIntersectsWithPortal(eye, *bare.portal, corners, StereoEye::Mono, false));
   EXPECT_FALSE(renderer.DrawClippingMesh(eye, *lonely.portal, StereoEye::Mono));
   EXPECT_TRUE(renderer._frustumIntersectsWithPortal);  // untouched by tests that end early
 
   PortalParts a = portalAt({0, 0, 1}, Quaternion::identity());
   a.portal->sceneObject().setName("Paired");
-  eye.transform().setPosition({0, 0, 1.16f});  // 0.16 behind: more than near + 0.05 with no eye distance
-  EXPECT_FALSE(renderer.FrustumIntersectsWithPortal(eye, *a.portal, corners, StereoEye::Mono, false));
+  eye.transform().setPosition(
+      {0, 0, 1.16f});  // 0.16 behind: more than near + 0.05 with no eye distance
+  EXPECT_FALSE(
+      renderer.FrustumIntersectsWithPortal(eye, *a.portal, corners, StereoEye::Mono, false));
   EXPECT_TRUE(renderer._frustumIntersectsWithPortal);
   eye.transform().setPosition({0, 0, 1.14f});
-  EXPECT_TRUE(renderer.FrustumIntersectsWithPortal(eye, *a.portal, corners, StereoEye::Mono, false));
+  EXPECT_TRUE(
+      renderer.FrustumIntersectsWithPortal(eye, *a.portal, corners, StereoEye::Mono, false));
 }
 
 }  // namespace

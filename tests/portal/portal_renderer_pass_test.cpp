@@ -35,7 +35,8 @@ class Pass : public ::testing::Test {
   }
   int portalDraws() {
     int n = 0;
-    for (const auto& d : nullBackend(world).draws()) n += d.target != nullptr && d.nesting > 0 ? 1 : 0;
+    for (const auto& d : nullBackend(world).draws())
+      n += d.target != nullptr && d.nesting > 0 ? 1 : 0;
     return n;
   }
   void startHeadset() {
@@ -93,7 +94,8 @@ TEST_F(Pass, FrameSkipCountsTheCallsOfAllTaggedCamerasTogether) {
   EXPECT_EQ(passFrames, (std::vector<int>{1, 4, 7}));
 
   // With a spectator drawn after the main camera: calls 1, 4, 7 are main, spectator, main.
-  Camera& spectator = makeCamera(world, "Spectator", Vector3::zero(), Quaternion::identity(), "SpectatorCamera");
+  Camera& spectator =
+      makeCamera(world, "Spectator", Vector3::zero(), Quaternion::identity(), "SpectatorCamera");
   spectator.setDepth(1);
   renderer._frameCounter = 0;
   startedFor.clear();
@@ -130,7 +132,8 @@ TEST_F(Pass, TheVisibilityGateFollowsTheEnergyVolume) {
     float distance;
     bool passes;
   };
-  const Case cases[] = {{0, 2, false}, {0.5f, 2, true}, {0.5f, 99, true}, {0.5f, 101, false}, {0, 0.5f, false}};
+  const Case cases[] = {
+      {0, 2, false}, {0.5f, 2, true}, {0.5f, 99, true}, {0.5f, 101, false}, {0, 0.5f, false}};
   for (const Case& c : cases) {
     // What the portal controller sets every frame.
     a.surface->transform().setLocalScale(Vector3::one() * (c.volume * 1.2f));
@@ -161,7 +164,8 @@ TEST_F(Pass, ACameraUpToTheVisibilityOffsetBehindTheSurfaceStillCounts) {
     bool passes;
   };
   for (const Case& c : {Case{0.18f, true}, Case{0.19f, false}}) {
-    main.transform().setPositionAndRotation({0, 0, 2 + c.behind}, kFacingPlusZ);  // looking back at it
+    main.transform().setPositionAndRotation({0, 0, 2 + c.behind},
+                                            kFacingPlusZ);  // looking back at it
     starts = 0;
     world.step(kFrame);
     EXPECT_EQ(starts > 0, c.passes) << c.behind;
@@ -199,7 +203,8 @@ TEST_F(Pass, MaterialOnlyModeFadesEveryUsableSurfaceByItsDistance) {
   } expected[] = {{a.surface, 2}, {behind.surface, 5}};
   for (const auto& e : expected) {
     const engine::Material& m = *e.surface->MyMaterialInstance();
-    EXPECT_NEAR(m.getFloat("_FadeColorBlend"), e.surface->colorBlendingCurve.evaluate(e.distance / 5), 1e-3f);
+    EXPECT_NEAR(m.getFloat("_FadeColorBlend"),
+                e.surface->colorBlendingCurve.evaluate(e.distance / 5), 1e-3f);
     EXPECT_EQ(m.getInt("_ForceEye"), 0);
     EXPECT_EQ(m.getInt("_useTransparency"), 1);
     EXPECT_FALSE(e.surface->_currentTexLeft);
@@ -243,8 +248,8 @@ TEST_F(Pass, InStereoEachEyeGetsItsOwnViewAndTheMasterMeasuresTheEyes) {
 }
 
 TEST_F(Pass, TheCoverShowsTheClosestPortalsPictureWhileTheCameraStandsInIt) {
-  PortalParts inside =
-      makePortal(world, "Door", {{0, 0, 1}, Quaternion::identity(), Vector3::one(), Vector3::one(), true});
+  PortalParts inside = makePortal(
+      world, "Door", {{0, 0, 1}, Quaternion::identity(), Vector3::one(), Vector3::one(), true});
   PortalParts exit = makePortal(world, "Exit", {{-50, 0, 0}});
   pair(*inside.portal, *exit.portal);
   renderer.Portals = {inside.portal};

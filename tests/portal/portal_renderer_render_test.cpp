@@ -22,22 +22,25 @@ class RenderList : public ::testing::Test {
     renderer.CreatePortalCameras(driver, portalCamera);
     renderer._currentRenderCamera = driver;
     // The list is rendered from inside the driver camera's begin event, as the pass does.
-    pipeline.beginCameraRendering.addListener([this](engine::RenderContext& context, Camera& camera) {
-      if (&camera == &driver && work) work(context);
-      if (&camera == portalCamera) pixelLightsSeen.push_back(quality.pixelLightCount());
-    });
+    pipeline.beginCameraRendering.addListener(
+        [this](engine::RenderContext& context, Camera& camera) {
+          if (&camera == &driver && work) work(context);
+          if (&camera == portalCamera) pixelLightsSeen.push_back(quality.pixelLightCount());
+        });
   }
 
-  std::shared_ptr<CameraPortalMatrices> entry(PortalSurface& surface, int depth, PortalSurface* parent = nullptr,
-                                              float distance = 1) {
+  std::shared_ptr<CameraPortalMatrices> entry(PortalSurface& surface, int depth,
+                                              PortalSurface* parent = nullptr, float distance = 1) {
     const engine::Matrix4x4 view = driver.worldToCameraMatrix();
     const engine::Matrix4x4 projection = driver.projectionMatrix();
-    return std::make_shared<CameraPortalMatrices>(projection, view, projection * view, &surface, depth % 2 == 1,
-                                                  Vector3{0, 0, -1}, Quaternion::identity(), 0.3f, 100.0f, depth,
-                                                  distance, parent, nullptr, nullptr, nullptr);
+    return std::make_shared<CameraPortalMatrices>(
+        projection, view, projection * view, &surface, depth % 2 == 1, Vector3{0, 0, -1},
+        Quaternion::identity(), 0.3f, 100.0f, depth, distance, parent, nullptr, nullptr, nullptr);
   }
   void render(PortalRenderer::MatrixList& list, StereoEye eye) {
-    work = [&, eye](engine::RenderContext& context) { renderer.RenderPortalCamera(context, *portalCamera, list, eye); };
+    work = [&, eye](engine::RenderContext& context) {
+      renderer.RenderPortalCamera(context, *portalCamera, list, eye);
+    };
     world.step(kFrame);
     work = nullptr;
   }
@@ -67,7 +70,8 @@ class RenderList : public ::testing::Test {
 };
 
 TEST_F(RenderList, TheSecondSubtreeReusesTheFirstSubtreesNestedTexture) {
-  PortalRenderer::MatrixList list = {entry(n1, 2, &s1), entry(s1, 1), entry(n2, 2, &s2), entry(s2, 1)};
+  PortalRenderer::MatrixList list = {entry(n1, 2, &s1), entry(s1, 1), entry(n2, 2, &s2),
+                                     entry(s2, 1)};
   render(list, StereoEye::Left);
   EXPECT_EQ(portalDraws(), 4);
   EXPECT_EQ(poolOf(StereoEye::Left), 3u);
@@ -92,7 +96,8 @@ TEST_F(RenderList, LeftAndRightPassesNeverShareATexture) {
   ASSERT_EQ(renderer._pooledTextures.size(), 4u);
   std::set<engine::RenderTexture*> left;
   std::set<engine::RenderTexture*> right;
-  for (const auto& t : renderer._pooledTextures) (t->eye == StereoEye::Left ? left : right).insert(t->texture.get());
+  for (const auto& t : renderer._pooledTextures)
+    (t->eye == StereoEye::Left ? left : right).insert(t->texture.get());
   EXPECT_EQ(left.size(), 2u);
   EXPECT_EQ(right.size(), 2u);
   for (engine::RenderTexture* t : left) EXPECT_EQ(right.count(t), 0u);
@@ -108,7 +113,8 @@ TEST_F(RenderList, EntriesBeyondTheRecursionLimitOnlyFadeOut) {
   EXPECT_EQ(portalDraws(), 1);
   EXPECT_EQ(poolOf(StereoEye::Left), 1u);
   EXPECT_FALSE(n1._currentTexLeft);
-  EXPECT_FLOAT_EQ(n1.MyMaterialInstance()->getFloat("_FadeColorBlend"), n1.colorBlendingCurve.evaluate(1));
+  EXPECT_FLOAT_EQ(n1.MyMaterialInstance()->getFloat("_FadeColorBlend"),
+                  n1.colorBlendingCurve.evaluate(1));
 }
 
 TEST_F(RenderList, PixelLightsAreOffWhileViewsRenderAndRestoredAfter) {

@@ -14,7 +14,9 @@ class Search : public ::testing::Test {
   Search() { renderer.recursions = 2; }
 
   // A camera far behind everything that draws every surface, so the engine reports them seen.
-  void addWitness(const Vector3& position) { makeCamera(world, "Witness", position).setFarClipPlane(2000); }
+  void addWitness(const Vector3& position) {
+    makeCamera(world, "Witness", position).setFarClipPlane(2000);
+  }
 
   // Places the portal camera at the eye, as the per-camera pass does before each search.
   void search(float eyeZ = 0) {
@@ -24,13 +26,14 @@ class Search : public ::testing::Test {
     renderer.CreatePortalCameras(eye, portalCamera);
     PortalRenderer::statics(world)._reflectionCamera = portalCamera;
     portalCamera->copyFrom(eye);
-    portalCamera->transform().setPositionAndRotation(eye.transform().position(), eye.transform().rotation());
+    portalCamera->transform().setPositionAndRotation(eye.transform().position(),
+                                                     eye.transform().rotation());
     portalCamera->transform().setLocalScale(Vector3::one());
     portalCamera->setWorldToCameraMatrix(eye.worldToCameraMatrix());
     portalCamera->setProjectionMatrix(eye.projectionMatrix());
     renderer.cameraMatricesInOrder.clear();
-    renderer.RecusiveFindPortalsInOrder(eye, renderer.cameraMatricesInOrder, 0, 1, StereoEye::Left, nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+    renderer.RecusiveFindPortalsInOrder(eye, renderer.cameraMatricesInOrder, 0, 1, StereoEye::Left,
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
   }
   const PortalRenderer::MatrixList& list() const { return renderer.cameraMatricesInOrder; }
 
@@ -68,7 +71,8 @@ TEST_F(Search, PathLengthAddsTheMappedCamerasDistanceBehindThePartner) {
   EXPECT_TRUE(log.containsSubstring("C : 2 : 0 previousDistance: 1 myDistance: "));
 
   // The portal camera is back where it started.
-  EXPECT_TRUE(near(PortalRenderer::statics(world)._reflectionCamera->transform().position(), Vector3::zero()));
+  EXPECT_TRUE(near(PortalRenderer::statics(world)._reflectionCamera->transform().position(),
+                   Vector3::zero()));
 
   // Beyond its rendering distance a view becomes a placeholder and is not searched through.
   c.surface->maxRenderingDistance = 3.5f;
@@ -141,14 +145,16 @@ TEST_F(Search, APartnerWithoutSurfaceEndsTheLevel) {
 
 TEST_F(Search, TheNearDistanceNeverDropsBelowFourFifthsOfTheEyes) {
   // With a trigger volume the near plane may reach through the window and still see it.
-  PortalParts a = makePortal(world, "A", {{0, 0, 1}, Quaternion::identity(), Vector3::one(), Vector3::one(), true});
+  PortalParts a = makePortal(
+      world, "A", {{0, 0, 1}, Quaternion::identity(), Vector3::one(), Vector3::one(), true});
   PortalParts b = makePortal(world, "B", {{100, 0, 0}});
   pair(*a.portal, *b.portal);
   renderer.Portals = {a.portal};
   addWitness({0, 0, -50});
   renderer._currentRenderCamera = eye;
-  eye.transform().setRotation(Quaternion::euler(20, 0, 0));  // tilted, so one corner reaches deepest
-  search(0.95f);                                             // the window is 5 cm away, inside the near distance
+  eye.transform().setRotation(
+      Quaternion::euler(20, 0, 0));  // tilted, so one corner reaches deepest
+  search(0.95f);                     // the window is 5 cm away, inside the near distance
   ASSERT_EQ(list().size(), 1u);
   EXPECT_FLOAT_EQ(list()[0]->near, 0.08f);
   eye.transform().setRotation(Quaternion::identity());
@@ -161,15 +167,16 @@ TEST_F(Search, TheNearDistanceNeverDropsBelowFourFifthsOfTheEyes) {
 TEST(RendererGeometry, ClosestPointOnRectangle) {
   QuietWorld world;
   PortalRenderer& r = world.createObject("R").addComponent<PortalRenderer>();
-  const PortalRenderer::Corners square{Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 0}, Vector3{1, 1, 0}};
+  const PortalRenderer::Corners square{Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 0},
+                                       Vector3{1, 1, 0}};
   struct Case {
     Vector3 point;
     Vector3 expected;
   };
   const Case cases[] = {
       {{0.25f, 0.5f, 3}, {0.25f, 0.5f, 0}},  // over the inside: straight down
-      {{2, 2, 1}, {1, 2, 0}},                // on the line through r1–r3, beyond the corner (first of a tie)
-      {{1, 1, -2}, {1, 1, 0}},               // a corner counts as inside
+      {{2, 2, 1}, {1, 2, 0}},   // on the line through r1–r3, beyond the corner (first of a tie)
+      {{1, 1, -2}, {1, 1, 0}},  // a corner counts as inside
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(near(r.ClosestPointOnRectangle(square, c.point), c.expected)) << c.point.toString();
@@ -189,7 +196,8 @@ class NearClipping : public Search {
     PortalParts partner = makePortal(world, "B", {{100, 0, 0}});
     pair(*a.portal, *partner.portal);
   }
-  PortalParts a = makePortal(world, "A", {{0, 0, 1}, Quaternion::identity(), Vector3::one(), Vector3::one(), true});
+  PortalParts a = makePortal(
+      world, "A", {{0, 0, 1}, Quaternion::identity(), Vector3::one(), Vector3::one(), true});
 };
 
 TEST_F(NearClipping, OffsetIsTheDeepestNearCornerBeyondTheSurface) {
@@ -206,7 +214,8 @@ TEST_F(NearClipping, OffsetIsTheDeepestNearCornerBeyondTheSurface) {
   for (const Case& c : cases) {
     eye.transform().setPosition({0, 0, c.eyeZ});
     world.step(kFrame);
-    EXPECT_NEAR(renderer.FindNearClippingOffset(eye, *a.portal, "recusiveFind"), c.offset, 1e-5f) << c.eyeZ;
+    EXPECT_NEAR(renderer.FindNearClippingOffset(eye, *a.portal, "recusiveFind"), c.offset, 1e-5f)
+        << c.eyeZ;
     EXPECT_FLOAT_EQ(eye.nearClipPlane(), 0.1f);  // put back
   }
 }

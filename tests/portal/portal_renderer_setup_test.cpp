@@ -98,8 +98,10 @@ TEST_F(RendererSetUp, EveryOtherPartOfTheFingerprintFlushesThePool) {
   const Case cases[] = {
       {"scale factor", [](PortalRenderer& r) { r.screenScaleFactor = 0.75f; }},
       {"anti-aliasing", [](PortalRenderer& r) { r.antiAliasing = PortalRenderer::AA::High; }},
-      {"format", [](PortalRenderer& r) { r._renderTextureFormat = engine::RenderTextureFormat::ARGBHalf; }},
-      {"screen scale switch", [](PortalRenderer& r) { r.useScreenScaleFactor = !r.useScreenScaleFactor; }},
+      {"format",
+       [](PortalRenderer& r) { r._renderTextureFormat = engine::RenderTextureFormat::ARGBHalf; }},
+      {"screen scale switch",
+       [](PortalRenderer& r) { r.useScreenScaleFactor = !r.useScreenScaleFactor; }},
   };
   for (const Case& c : cases) {
     PortalRenderer& r = addRenderer(c.what);
@@ -165,7 +167,8 @@ TEST_F(RendererSetUp, ClosestPortalOverAllRenderers) {
   first.Portals = {far.portal, off.portal};
   second.Portals = {nearOne.portal, tie.portal};
   world.step(kFrame);
-  EXPECT_EQ(PortalRenderer::FindClosestPortalInAllRenderers(world, Vector3::zero()), nearOne.portal);
+  EXPECT_EQ(PortalRenderer::FindClosestPortalInAllRenderers(world, Vector3::zero()),
+            nearOne.portal);
   second.setEnabled(false);
   EXPECT_EQ(PortalRenderer::FindClosestPortalInAllRenderers(world, Vector3::zero()), far.portal);
 }

@@ -13,6 +13,7 @@
 #include "portal/portal_surface.h"
 #include "portal_experience/portal_manager.h"
 #include "scenes/build_list.h"
+#include "tests/support/test_platform.h"
 
 namespace Quendal::Luminarch::test {
 namespace {
@@ -20,7 +21,7 @@ namespace {
 constexpr float kFrame = 1.0f / 72.0f;
 
 TEST(CeilingPortalScene, TheOpenPortalShowsTheOtherPlaceInEachEye) {
-  engine::World world;
+  engine::World world{test_support::testPlatform()};
   scenes::registerBuildList(world.scenes());
   world.loadSceneNow(world.scenes().indexOf("portal"));
   std::vector<PortalRenderer*> renderers;
@@ -35,8 +36,9 @@ TEST(CeilingPortalScene, TheOpenPortalShowsTheOtherPlaceInEachEye) {
 
   int passes = 0;
   renderer.onStartRendering.addListener([&] { ++passes; });
-  for (int i = 0; i < 60 * 72 && !PortalManager::portal_opened; ++i) world.step(kFrame);
-  ASSERT_TRUE(PortalManager::portal_opened);
+  const PortalManager::Statics& visit = PortalManager::statics(world);
+  for (int i = 0; i < 60 * 72 && !visit.portal_opened; ++i) world.step(kFrame);
+  ASSERT_TRUE(visit.portal_opened);
   const int passesBefore = passes;
   for (int i = 0; i < 36; ++i) world.step(kFrame);
   EXPECT_GT(passes, passesBefore);
@@ -50,7 +52,8 @@ TEST(CeilingPortalScene, TheOpenPortalShowsTheOtherPlaceInEachEye) {
   EXPECT_NE(surface._currentTexLeft.get(), surface._currentTexRight.get());
 
   // The last frame drew the portal camera into a texture for each eye, from the other place.
-  auto& backend = dynamic_cast<engine::NullRenderBackend&>(world.service<engine::RenderPipeline>().backend());
+  auto& backend =
+      dynamic_cast<engine::NullRenderBackend&>(world.service<engine::RenderPipeline>().backend());
   std::set<engine::RenderTexture*> targets;
   for (const auto& draw : backend.draws()) {
     if (draw.nesting > 0 && draw.target != nullptr) targets.insert(draw.target);

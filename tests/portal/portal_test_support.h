@@ -40,7 +40,8 @@ class QuietWorld : public World {
 // A surface's front faces its local −z: turned half round, it faces +z.
 inline const Quaternion kFacingPlusZ = Quaternion::euler(0, 180, 0);
 
-inline ::testing::AssertionResult near(const Vector3& actual, const Vector3& expected, float tolerance = 1e-4f) {
+inline ::testing::AssertionResult near(const Vector3& actual, const Vector3& expected,
+                                       float tolerance = 1e-4f) {
   if (Vector3::distance(actual, expected) < tolerance) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << actual.toString() << " != " << expected.toString();
 }
@@ -68,7 +69,8 @@ inline PortalParts makePortal(World& world, const std::string& name, const Porta
   portalObject.transform().setLocalScale(o.portalScale);
   auto& portal = portalObject.addComponent<Portal>();
 
-  engine::SceneObject& surfaceObject = world.createObject(name + " Surface", &portalObject.transform());
+  engine::SceneObject& surfaceObject =
+      world.createObject(name + " Surface", &portalObject.transform());
   surfaceObject.transform().setLocalScale(o.surfaceScale);
   surfaceObject.addComponent<engine::MeshFilter>().setSharedMesh(engine::createQuadMesh(world));
   auto& renderer = surfaceObject.addComponent<engine::MeshRenderer>();
@@ -78,7 +80,8 @@ inline PortalParts makePortal(World& world, const std::string& name, const Porta
 
   engine::BoxCollider* trigger = nullptr;
   if (o.trigger) {
-    engine::SceneObject& volume = world.createObject(name + " Transporter", &portalObject.transform());
+    engine::SceneObject& volume =
+        world.createObject(name + " Transporter", &portalObject.transform());
     trigger = &volume.addComponent<engine::BoxCollider>();
     trigger->setIsTrigger(true);
     trigger->setSize({1, 1, 0.5f});
@@ -93,7 +96,8 @@ inline void pair(Portal& a, Portal& b) {
 }
 
 inline Camera& makeCamera(World& world, const std::string& name, const Vector3& position,
-                          const Quaternion& rotation = Quaternion::identity(), const std::string& tag = "Untagged") {
+                          const Quaternion& rotation = Quaternion::identity(),
+                          const std::string& tag = "Untagged") {
   engine::SceneObject& object = world.createObject(name);
   object.setTag(tag);
   object.transform().setPositionAndRotation(position, rotation);
@@ -103,7 +107,8 @@ inline Camera& makeCamera(World& world, const std::string& name, const Vector3& 
 }
 
 inline engine::NullRenderBackend& nullBackend(World& world) {
-  return dynamic_cast<engine::NullRenderBackend&>(world.service<engine::RenderPipeline>().backend());
+  return dynamic_cast<engine::NullRenderBackend&>(
+      world.service<engine::RenderPipeline>().backend());
 }
 
 }  // namespace Quendal::Luminarch::test

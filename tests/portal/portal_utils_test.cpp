@@ -12,7 +12,8 @@ using Colors = PortalUtils::DebugColors;
 
 void expectMatrix(const Matrix4x4& m, const float (&rows)[4][4], float tol = 1e-5f) {
   for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) EXPECT_NEAR(m(r, c), rows[r][c], tol) << "at (" << r << ", " << c << ")";
+    for (int c = 0; c < 4; ++c)
+      EXPECT_NEAR(m(r, c), rows[r][c], tol) << "at (" << r << ", " << c << ")";
   }
 }
 
@@ -59,7 +60,8 @@ TEST(ObliqueProjection, PointsOnTheClipPlaneLandOnTheNearPlane) {
       for (int col = 0; col < 4; ++col) EXPECT_EQ(m(row, col), original(row, col));
     }
     // A point on the plane straight ahead, and one off to the side.
-    for (Vector3 p : {Vector3{0, 0, -c.w / c.z}, Vector3{0.2f, 0.1f, (-c.w - 0.2f * c.x - 0.1f * c.y) / c.z}}) {
+    for (Vector3 p :
+         {Vector3{0, 0, -c.w / c.z}, Vector3{0.2f, 0.1f, (-c.w - 0.2f * c.x - 0.1f * c.y) / c.z}}) {
       EXPECT_NEAR(ndcDepth(m, p), -1.0f, 1e-4f);
     }
   }
@@ -87,10 +89,13 @@ TEST(OffAxisProjection, EyeBehindTheWindowSeesThroughTheSameRectangle) {
 
 TEST(OffAxisProjection, IgnoresNearAndMovesItsNearPlaneWithTheEye) {
   const Vector3 pa{-1, -1, 0}, pb{1, -1, 0}, pc{-1, 1, 0};
-  const Matrix4x4 a = PortalUtils::OffAxisProjectionMatrix(0.01f, 10.0f, pa, pb, pc, {0.3f, 0.2f, -2});
-  const Matrix4x4 b = PortalUtils::OffAxisProjectionMatrix(5.0f, 10.0f, pa, pb, pc, {0.3f, 0.2f, -2});
+  const Matrix4x4 a =
+      PortalUtils::OffAxisProjectionMatrix(0.01f, 10.0f, pa, pb, pc, {0.3f, 0.2f, -2});
+  const Matrix4x4 b =
+      PortalUtils::OffAxisProjectionMatrix(5.0f, 10.0f, pa, pb, pc, {0.3f, 0.2f, -2});
   EXPECT_EQ(a, b);
-  const Matrix4x4 near = PortalUtils::OffAxisProjectionMatrix(0.3f, 10.0f, pa, pb, pc, {0, 0, -0.5f});
+  const Matrix4x4 near =
+      PortalUtils::OffAxisProjectionMatrix(0.3f, 10.0f, pa, pb, pc, {0, 0, -0.5f});
   EXPECT_NEAR(ndcDepth(near, {0, 0, 0}), -1.0f, 1e-5f);
 }
 

@@ -15,7 +15,8 @@ class Mapping : public ::testing::Test {
   void build(float partnerScale) {
     entry = makePortal(world, "Entry", {{1, 2, 3}, Quaternion::euler(10, 30, 0)});
     partner =
-        makePortal(world, "Partner", {{-20, 5, 40}, Quaternion::euler(0, -70, 15), Vector3::one() * partnerScale});
+        makePortal(world, "Partner",
+                   {{-20, 5, 40}, Quaternion::euler(0, -70, 15), Vector3::one() * partnerScale});
     pair(*entry.portal, *partner.portal);
   }
   const engine::Transform& s() const { return entry.surface->transform(); }
@@ -37,7 +38,8 @@ TEST_F(Mapping, EntryLocalPointsLandMirroredAtThePartner) {
       {{0, 0, 0.5f}, {0, 0, -0.5f}},  // just through the entry: in front of the partner
   };
   for (const Case& c : cases) {
-    const Vector3 mapped = TransformThroughPortal::point(s(), d(), s().transformPoint(c.entryLocal));
+    const Vector3 mapped =
+        TransformThroughPortal::point(s(), d(), s().transformPoint(c.entryLocal));
     EXPECT_TRUE(near(d().inverseTransformPoint(mapped), c.partnerLocal)) << c.entryLocal.toString();
   }
 }

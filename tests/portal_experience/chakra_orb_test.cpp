@@ -28,9 +28,10 @@ using portal_experience_test::near;
       std::abs(actual.b - expected.b) <= tol && std::abs(actual.a - expected.a) <= tol) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << "got (" << actual.r << ", " << actual.g << ", " << actual.b << ", "
-                                       << actual.a << "), expected (" << expected.r << ", " << expected.g << ", "
-                                       << expected.b << ", " << expected.a << ")";
+  return ::testing::AssertionFailure()
+         << "got (" << actual.r << ", " << actual.g << ", " << actual.b << ", " << actual.a
+         << "), expected (" << expected.r << ", " << expected.g << ", " << expected.b << ", "
+         << expected.a << ")";
 }
 
 // A marker with particle renderers on itself, on an active child and on an inactive one.
@@ -61,8 +62,10 @@ TEST(ChakraControl, ShowsAlphaClampedOnEveryActiveRenderersOwnMaterial) {
     scene.chakra.alpha = c.alpha;
     scene.world.step(kFrame);
     const Color expected{c.shown, c.shown, c.shown, c.shown};
-    EXPECT_TRUE(near(scene.marker.getComponent<ParticleSystemRenderer>()->material()->color(), expected));
-    EXPECT_TRUE(near(scene.child.getComponent<ParticleSystemRenderer>()->material()->color(), expected));
+    EXPECT_TRUE(
+        near(scene.marker.getComponent<ParticleSystemRenderer>()->material()->color(), expected));
+    EXPECT_TRUE(
+        near(scene.child.getComponent<ParticleSystemRenderer>()->material()->color(), expected));
     EXPECT_EQ(scene.hidden.getComponent<ParticleSystemRenderer>()->sharedMaterial(), &scene.shared);
     EXPECT_TRUE(near(scene.shared.color(), Color::white()));
     EXPECT_EQ(scene.chakra.alpha, c.alpha);  // the field itself is not clamped
@@ -74,15 +77,19 @@ struct OrbScene {
   OrbScene() {
     for (SceneObject* o : {&orbObject, &sparks, &hidden}) o->addComponent<ParticleSystem>();
     hidden.setActive(false);
-    auto& mr = world.createObject("Core", &orbObject.transform()).addComponent<engine::MeshRenderer>();
+    auto& mr =
+        world.createObject("Core", &orbObject.transform()).addComponent<engine::MeshRenderer>();
     mr.setSharedMaterial(material(world, "Mindful/Particles"));
-    auto& mr2 = world.createObject("Shell", &orbObject.transform()).addComponent<engine::MeshRenderer>();
+    auto& mr2 =
+        world.createObject("Shell", &orbObject.transform()).addComponent<engine::MeshRenderer>();
     mr2.setSharedMaterial(material(world, "Mindful/Unlit"));
     orb.MR = mr;
     orb.MR2 = mr2;
     orb.targetColor = {0.2f, 0.4f, 1, 0.8f};
   }
-  Color particles(const SceneObject& o) const { return o.getComponent<ParticleSystem>()->startColor(); }
+  Color particles(const SceneObject& o) const {
+    return o.getComponent<ParticleSystem>()->startColor();
+  }
   float opacity() const { return orb.MR->material()->getFloat("_Opacity"); }
   Color shell() const { return orb.MR2->material()->color(); }
 
@@ -111,7 +118,8 @@ TEST(OrbController, FollowsTheMultiplier) {
     scene.orb.multiplier = c.multiplier;
     scene.world.step(kFrame);
     const Color t = scene.orb.targetColor;
-    const Color expected{t.r * c.particleScale, t.g * c.particleScale, t.b * c.particleScale, t.a * c.particleScale};
+    const Color expected{t.r * c.particleScale, t.g * c.particleScale, t.b * c.particleScale,
+                         t.a * c.particleScale};
     EXPECT_TRUE(near(scene.particles(scene.orbObject), expected));
     EXPECT_TRUE(near(scene.particles(scene.sparks), expected));
     EXPECT_TRUE(near(scene.particles(scene.hidden), Color::white()));

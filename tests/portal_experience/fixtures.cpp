@@ -22,9 +22,9 @@ using engine::Vector3;
       std::abs(actual.z - expected.z) <= tol) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << "got (" << actual.x << ", " << actual.y << ", " << actual.z
-                                       << "), expected (" << expected.x << ", " << expected.y << ", "
-                                       << expected.z << ") within " << tol;
+  return ::testing::AssertionFailure()
+         << "got (" << actual.x << ", " << actual.y << ", " << actual.z << "), expected ("
+         << expected.x << ", " << expected.y << ", " << expected.z << ") within " << tol;
 }
 
 void runHeadset(engine::World& world, StubLoader& loader) {
@@ -73,19 +73,21 @@ std::string ceilingMembers(const Vector3& position, float x, float y, float widt
                            const std::string& labels) {
   using engine::toString;
   return R"("labels": )" + labels + R"(, "pose": {"position": [)" + toString(position.x) + ", " +
-         toString(position.y) + ", " + toString(position.z) + R"(], "rotation": [90, 0, 0]}, "plane": {"x": )" +
-         toString(x) + R"(, "y": )" + toString(y) + R"(, "width": )" + toString(width) + R"(, "height": )" +
-         toString(height) + "}";
+         toString(position.y) + ", " + toString(position.z) +
+         R"(], "rotation": [90, 0, 0]}, "plane": {"x": )" + toString(x) + R"(, "y": )" +
+         toString(y) + R"(, "width": )" + toString(width) + R"(, "height": )" + toString(height) +
+         "}";
 }
 
 engine::Material& material(engine::World& world, const std::string& shader) {
-  engine::Material& m = world.createAsset<engine::Material>(world.service<engine::Shaders>().find(shader));
+  engine::Material& m =
+      world.createAsset<engine::Material>(world.service<engine::Shaders>().find(shader));
   m.setName(shader);
   return m;
 }
 
-SceneObject& makeTarget(engine::World& world, const std::string& name, const Vector3& position, const Vector3& size,
-                        int layer, const std::string& tag) {
+SceneObject& makeTarget(engine::World& world, const std::string& name, const Vector3& position,
+                        const Vector3& size, int layer, const std::string& tag) {
   SceneObject& grandparent = world.createObject(name + " room");
   SceneObject& parent = world.createObject(name + " anchor", &grandparent.transform());
   SceneObject& target = world.createObject(name, &parent.transform());

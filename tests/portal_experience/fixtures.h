@@ -52,7 +52,8 @@ class StubLoader : public xr::Loader {
 };
 
 // Component-wise comparison with a message naming both vectors.
-::testing::AssertionResult near(const engine::Vector3& actual, const engine::Vector3& expected, float tol = 1e-4f);
+::testing::AssertionResult near(const engine::Vector3& actual, const engine::Vector3& expected,
+                                float tol = 1e-4f);
 
 // Makes `loader` the world's running headset.
 void runHeadset(engine::World& world, StubLoader& loader);
@@ -67,18 +68,20 @@ void runFrames(engine::World& world, int frames, float dt = kFrame);
 // "00000000-0000-0000-0000-0000000000nn" for n in 1..255.
 std::string uuid(int n);
 // One room of uuid `roomId` holding the given anchor objects (JSON members without the uuid).
-std::string roomText(int roomId, const std::vector<std::string>& anchorMembers, int firstAnchorId = 100);
+std::string roomText(int roomId, const std::vector<std::string>& anchorMembers,
+                     int firstAnchorId = 100);
 // A ceiling anchor at `position` with the plane rectangle (x, y, width, height).
-std::string ceilingMembers(const engine::Vector3& position, float x, float y, float width, float height,
-                           const std::string& labels = R"(["Ceiling"])");
+std::string ceilingMembers(const engine::Vector3& position, float x, float y, float width,
+                           float height, const std::string& labels = R"(["Ceiling"])");
 
 // A material of a built-in shader.
 engine::Material& material(engine::World& world, const std::string& shader);
 
 // A box collider on the given layer, `size` across, under a parent and a grandparent (the beam's
 // log line names both).
-engine::SceneObject& makeTarget(engine::World& world, const std::string& name, const engine::Vector3& position,
-                                const engine::Vector3& size, int layer, const std::string& tag = "Untagged");
+engine::SceneObject& makeTarget(engine::World& world, const std::string& name,
+                                const engine::Vector3& position, const engine::Vector3& size,
+                                int layer, const std::string& tag = "Untagged");
 
 // A laser template: a two-point line (starting disabled), a particle system on the beam, a hit
 // effect child with its own particles, and the beam component casting `maxLength` metres.

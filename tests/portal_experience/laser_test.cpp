@@ -27,18 +27,11 @@ using engine::Vector3;
 
 const Quaternion kUp = Quaternion::lookRotation(Vector3::up(), Vector3::forward());
 
-void resetVisit() {
-  PortalManager::_volume = 0;
-  PortalManager::portal_opened = false;
-  PortalManager::readyToClose = false;
-}
-
 // A live beam at (0, 1, 0) pointing up, with a hit effect of its own (not under the beam), and a
 // ceiling plane 2 m above it.
 struct BeamScene {
   BeamScene() {
     world.logger().removeStandardErrorSink();
-    resetVisit();
     beamObject.transform().setPosition({0, 1, 0});
     beamObject.transform().setRotation(kUp);
     line.setPositionCount(2);
@@ -59,6 +52,7 @@ struct BeamScene {
   engine::Material& lineMaterial() { return *line.material(); }
 
   engine::World world;
+  PortalManager::Statics& visit = PortalManager::statics(world);
   SceneObject& beamObject = world.createObject("Beam");
   LineRenderer& line = beamObject.addComponent<LineRenderer>();
   ParticleSystem& sparkle = beamObject.addComponent<ParticleSystem>();
@@ -81,7 +75,7 @@ TEST_F(BeamTest, OnTheCeilingDrawsToTheHitPlacesTheEffectAndPumps) {
   EXPECT_TRUE(near(hitEffect.transform().forward(), {0, -1, 0}));  // faces along the hit normal
   EXPECT_TRUE(sparkle.isPlaying());
   EXPECT_TRUE(line.enabled());  // a line that starts hidden shows from the first step on
-  EXPECT_FLOAT_EQ(PortalManager::_volume, 0.001f);
+  EXPECT_FLOAT_EQ(visit._volume, 0.001f);
   EXPECT_TRUE(capture.contains("hit tag Plane/Plane anchor/Plane room"));
   EXPECT_NEAR(beam.textureLengths().x, 2 * 1.99f, 1e-4f);
   EXPECT_NEAR(beam.textureLengths().z, 3 * 1.99f, 1e-4f);
@@ -93,7 +87,7 @@ TEST_F(BeamTest, OnTheCeilingDrawsToTheHitPlacesTheEffectAndPumps) {
   EXPECT_NEAR(lineMaterial().getTextureScale("_MainTex").x, 2 * 1.99f, 1e-4f);
   EXPECT_NEAR(lineMaterial().getTextureScale("_Noise").x, 3 * 1.99f, 1e-4f);
   EXPECT_FLOAT_EQ(lineMaterial().getTextureScale("_Noise").y, 1);
-  EXPECT_FLOAT_EQ(PortalManager::_volume, 0.002f);
+  EXPECT_FLOAT_EQ(visit._volume, 0.002f);
 }
 
 TEST(Beam, TheVolumeChangesOnlyOnTheCeilingAndDrainsOnceReadyToClose) {
@@ -113,10 +107,10 @@ TEST(Beam, TheVolumeChangesOnlyOnTheCeilingAndDrainsOnceReadyToClose) {
     SCOPED_TRACE(c.name);
     BeamScene scene;
     scene.ceiling(c.tag);
-    PortalManager::_volume = 0.5f;
-    PortalManager::readyToClose = c.readyToClose;
+    scene.visit._volume = 0.5f;
+    scene.visit.readyToClose = c.readyToClose;
     runFrames(scene.world, 3);
-    EXPECT_NEAR(PortalManager::_volume, 0.5f + 3 * c.perFrame, 1e-6f);
+    EXPECT_NEAR(scene.visit._volume, 0.5f + 3 * c.perFrame, 1e-6f);
     EXPECT_TRUE(near(scene.line.getPosition(1), {0, 2.99f, 0}));
   }
 }
@@ -128,7 +122,7 @@ TEST_F(BeamTest, AMissEndsTheLineMaxLengthAheadAndStopsTheHitEffect) {
   EXPECT_TRUE(near(hitEffect.transform().position(), {0, 6, 0}));
   EXPECT_FLOAT_EQ(beam.textureLengths().x, 2 * 5.0f);
   EXPECT_FLOAT_EQ(beam.textureLengths().z, 3 * 5.0f);
-  EXPECT_FLOAT_EQ(PortalManager::_volume, 0);
+  EXPECT_FLOAT_EQ(visit._volume, 0);
 }
 
 TEST_F(BeamTest, TheRayIsCutAtMaxLength) {
@@ -136,7 +130,7 @@ TEST_F(BeamTest, TheRayIsCutAtMaxLength) {
   ceiling();
   world.step(kFrame);
   EXPECT_TRUE(near(line.getPosition(1), {0, 2.5f, 0}));
-  EXPECT_FLOAT_EQ(PortalManager::_volume, 0);
+  EXPECT_FLOAT_EQ(visit._volume, 0);
 }
 
 TEST_F(BeamTest, UseLaserRotationTurnsTheHitEffectWithTheBeam) {
@@ -169,7 +163,7 @@ TEST_F(BeamTest, DisablePrepareFreezesTheBeam) {
   world.step(kFrame);
   ASSERT_TRUE(sparkle.isPlaying());
   hitSparks.play();
-  const float volume = PortalManager::_volume;
+  const float volume = visit._volume;
   beam.DisablePrepare();
   EXPECT_TRUE(beam.frozen());
   EXPECT_FALSE(line.enabled());
@@ -180,7 +174,7 @@ TEST_F(BeamTest, DisablePrepareFreezesTheBeam) {
   runFrames(world, 5);
   EXPECT_FALSE(line.enabled());  // not re-shown: the one-time enabling has happened
   EXPECT_TRUE(near(line.getPosition(0), {0, 1, 0}));
-  EXPECT_FLOAT_EQ(PortalManager::_volume, volume);
+  EXPECT_FLOAT_EQ(visit._volume, volume);
 }
 
 TEST_F(BeamTest, DisablePrepareBeforeTheFirstStepKeepsTheLineHidden) {
@@ -188,7 +182,7 @@ TEST_F(BeamTest, DisablePrepareBeforeTheFirstStepKeepsTheLineHidden) {
   beam.DisablePrepare();
   runFrames(world, 3);
   EXPECT_FALSE(line.enabled());
-  EXPECT_FLOAT_EQ(PortalManager::_volume, 0);
+  EXPECT_FLOAT_EQ(visit._volume, 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -199,7 +193,6 @@ TEST_F(BeamTest, DisablePrepareBeforeTheFirstStepKeepsTheLineHidden) {
 struct LauncherTest : ::testing::Test {
   LauncherTest() {
     world.logger().removeStandardErrorSink();
-    resetVisit();
     hand.transform().setPosition({0, 1, 0});
     firePoint.transform().setLocalPosition({0, 0, 0.05f});
     firePoint.transform().setLocalRotation(kUp);
@@ -216,6 +209,7 @@ struct LauncherTest : ::testing::Test {
   }
 
   engine::World world;
+  PortalManager::Statics& visit = PortalManager::statics(world);
   SceneObject& hand = world.createObject("Hand");
   SceneObject& launcherObject = world.createObject("LaserStart", &hand.transform());
   SceneObject& firePoint = world.createObject("FirePoint", &launcherObject.transform());
@@ -237,7 +231,7 @@ TEST_F(LauncherTest, FiringTwiceMakesOneLaserAtTheFirePoint) {
   EXPECT_TRUE(rayParticles.activeSelf());
 
   world.step(kFrame);
-  EXPECT_FLOAT_EQ(PortalManager::_volume, 0.001f);
+  EXPECT_FLOAT_EQ(visit._volume, 0.001f);
 }
 
 TEST_F(LauncherTest, StoppingTwiceFreezesTheLaserAndRemovesItOneSecondLater) {
@@ -250,10 +244,10 @@ TEST_F(LauncherTest, StoppingTwiceFreezesTheLaserAndRemovesItOneSecondLater) {
   EXPECT_FALSE(rayParticles.activeSelf());
   EXPECT_TRUE(laser->frozen());
 
-  const float volume = PortalManager::_volume;
+  const float volume = visit._volume;
   runUntil(world, world.time().timeAsDouble() + 0.9);
   EXPECT_EQ(lasers().size(), 1u);
-  EXPECT_FLOAT_EQ(PortalManager::_volume, volume);  // a frozen laser no longer pumps
+  EXPECT_FLOAT_EQ(visit._volume, volume);  // a frozen laser no longer pumps
   runUntil(world, world.time().timeAsDouble() + 0.2);
   EXPECT_TRUE(lasers().empty());
 }

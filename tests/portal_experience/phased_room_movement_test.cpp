@@ -1,5 +1,7 @@
 // The visiting creature: its timeline through the phases, the two requests and when they are
 // honoured, the face-to target inside the room bounds and the patrol targets.
+#include "portal_experience/phased_room_movement.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +16,6 @@
 #include "engine/math/mathf.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
-#include "portal_experience/phased_room_movement.h"
 #include "tests/portal_experience/fixtures.h"
 
 namespace portal_experience_test {
@@ -40,18 +41,17 @@ struct TimedLine {
 // y 0.5..2, z −1.9..1.9 around the origin), the user's head at (0, 1.7, 0) looking along +z, and
 // the creature with its body, sound and target marker.
 struct CreatureScene {
-  explicit CreatureScene(bool withBounds = true, Vector3 ceilingAt = {0, 2.5f, 0}, Vector3 ceilingScale = {4, 5, 0.01f}) {
+  explicit CreatureScene(bool withBounds = true, Vector3 ceilingAt = {0, 2.5f, 0},
+                         Vector3 ceilingScale = {4, 5, 0.01f}) {
     world.logger().removeStandardErrorSink();
     world.logger().addSink([this](engine::LogLevel, std::string_view text) {
       logs.push_back({world.time().timeAsDouble(), std::string(text)});
     });
-    PhasedRoomMovement::PRM = nullptr;
-    Room::SetRoomBounds(world.logger(), nullptr);
     if (withBounds) {
       SceneObject& plane = world.createObject("Ceiling plane");
       plane.transform().setPosition(ceilingAt);
       plane.transform().setLocalScale(ceilingScale);
-      Room::SetRoomBounds(world.logger(), &plane.transform());
+      Room::statics(world).SetRoomBounds(&plane.transform());
     }
     logs.clear();
     head.setTag("MainCamera");
@@ -116,7 +116,7 @@ struct CreatureTest : ::testing::Test, CreatureScene {};
 
 TEST_F(CreatureTest, TheWholeVisitWithBothRequests) {
   world.step(kFrame);
-  EXPECT_EQ(PhasedRoomMovement::PRM.get(), creature);
+  EXPECT_EQ(PhasedRoomMovement::statics(world).PRM.get(), creature);
   EXPECT_EQ(creature->currentPhase, Phase::Initial);
   EXPECT_TRUE(near(position(), {0, 100, 0}));
 
@@ -138,7 +138,7 @@ TEST_F(CreatureTest, TheWholeVisitWithBothRequests) {
   EXPECT_NEAR(logged("Фаза: Патрулирование (бесконечно)"), 80, 2 * kTick);
 
   runTo(120);
-  PhasedRoomMovement::ChakraPiss();
+  PhasedRoomMovement::ChakraPiss(world);
   world.step(kFrame);
   EXPECT_EQ(creature->currentPhase, Phase::FaceTo);
   EXPECT_TRUE(kinematic());
@@ -158,7 +158,7 @@ TEST_F(CreatureTest, TheWholeVisitWithBothRequests) {
   EXPECT_TRUE(near(position(), {1.5f, 2, 0}, 1e-3f));
 
   runTo(210);
-  PhasedRoomMovement::Goodbye();
+  PhasedRoomMovement::Goodbye(world);
   world.step(kFrame);
   EXPECT_EQ(creature->currentPhase, Phase::FaceTo);
   EXPECT_FALSE(kinematic());
@@ -173,7 +173,7 @@ TEST_F(CreatureTest, TheWholeVisitWithBothRequests) {
   const Vector3 held = position();
   const Vector3 firstTarget = creature->currentTarget;
   runTo(249.5);
-  EXPECT_EQ(position(), held);  // forces do not move a kinematic body
+  EXPECT_EQ(position(), held);                      // forces do not move a kinematic body
   EXPECT_NE(creature->currentTarget, firstTarget);  // while the patrol step goes on
 
   ASSERT_TRUE(runToPhase(Phase::EndFly));
@@ -196,16 +196,16 @@ TEST_F(CreatureTest, TheWholeVisitWithBothRequests) {
 
 TEST_F(CreatureTest, AComeForwardRequestBeforeThePatrolIsLostAndTheCreatureLeavesFromItsPatrol) {
   runTo(30);
-  PhasedRoomMovement::ChakraPiss();
+  PhasedRoomMovement::ChakraPiss(world);
   EXPECT_FALSE(creature->faceToPending());
   runTo(70);
   ASSERT_EQ(creature->currentPhase, Phase::StartFly);
-  PhasedRoomMovement::ChakraPiss();
+  PhasedRoomMovement::ChakraPiss(world);
   EXPECT_FALSE(creature->faceToPending());
 
   runTo(100);
   ASSERT_EQ(creature->currentPhase, Phase::PatrolSmooth);
-  PhasedRoomMovement::Goodbye();
+  PhasedRoomMovement::Goodbye(world);
   EXPECT_TRUE(creature->goodbyePending());
   runTo(109.5);
   EXPECT_EQ(creature->currentPhase, Phase::PatrolSmooth);
@@ -219,9 +219,9 @@ TEST_F(CreatureTest, AComeForwardRequestBeforeThePatrolIsLostAndTheCreatureLeave
 
 TEST_F(CreatureTest, ALeaveRequestBeforeThePatrolIsLost) {
   runTo(30);
-  PhasedRoomMovement::Goodbye();
+  PhasedRoomMovement::Goodbye(world);
   runTo(70);
-  PhasedRoomMovement::Goodbye();
+  PhasedRoomMovement::Goodbye(world);
   EXPECT_FALSE(creature->goodbyePending());
   runTo(200);
   EXPECT_EQ(creature->currentPhase, Phase::PatrolSmooth);
@@ -229,19 +229,19 @@ TEST_F(CreatureTest, ALeaveRequestBeforeThePatrolIsLost) {
 
 TEST_F(CreatureTest, RepeatedAndLateRequestsAreLost) {
   runTo(100);
-  PhasedRoomMovement::ChakraPiss();
+  PhasedRoomMovement::ChakraPiss(world);
   world.step(kFrame);
   ASSERT_EQ(creature->currentPhase, Phase::FaceTo);
-  PhasedRoomMovement::ChakraPiss();
+  PhasedRoomMovement::ChakraPiss(world);
   EXPECT_FALSE(creature->faceToPending());
 
-  PhasedRoomMovement::Goodbye();
+  PhasedRoomMovement::Goodbye(world);
   ASSERT_TRUE(runToPhase(Phase::PatrolSmoothEnd));
-  PhasedRoomMovement::Goodbye();
+  PhasedRoomMovement::Goodbye(world);
   EXPECT_FALSE(creature->goodbyePending());
   ASSERT_TRUE(runToPhase(Phase::EndFly));
-  PhasedRoomMovement::Goodbye();
-  PhasedRoomMovement::ChakraPiss();
+  PhasedRoomMovement::Goodbye(world);
+  PhasedRoomMovement::ChakraPiss(world);
   EXPECT_FALSE(creature->goodbyePending());
   EXPECT_FALSE(creature->faceToPending());
 }
@@ -249,8 +249,8 @@ TEST_F(CreatureTest, RepeatedAndLateRequestsAreLost) {
 TEST_F(CreatureTest, BothRequestsAtOnceStartTheDepartureAtOnce) {
   runTo(100);
   ASSERT_EQ(creature->currentPhase, Phase::PatrolSmooth);
-  PhasedRoomMovement::ChakraPiss();
-  PhasedRoomMovement::Goodbye();
+  PhasedRoomMovement::ChakraPiss(world);
+  PhasedRoomMovement::Goodbye(world);
   world.step(kFrame);
   EXPECT_EQ(creature->currentPhase, Phase::FaceTo);
   EXPECT_FALSE(kinematic());  // the departure's first ten seconds
@@ -266,7 +266,7 @@ TEST_F(CreatureTest, BothRequestsAtOnceStartTheDepartureAtOnce) {
 
 TEST_F(CreatureTest, TheFaceToTargetIsClampedIntoTheRoomBounds) {
   runTo(100);
-  PhasedRoomMovement::ChakraPiss();
+  PhasedRoomMovement::ChakraPiss(world);
   world.step(kFrame);
   ASSERT_EQ(creature->currentPhase, Phase::FaceTo);
   struct Case {
@@ -278,7 +278,10 @@ TEST_F(CreatureTest, TheFaceToTargetIsClampedIntoTheRoomBounds) {
   const Case cases[] = {
       {"head 1.7 m under a 2.5 m ceiling", {0, 1.7f, 0}, Quaternion::identity(), {0, 2, 1.9f}},
       {"looking left", {0.5f, 1.2f, 0}, Quaternion::euler(0, -90, 0), {-1.5f, 1.7f, 0}},
-      {"looking down at 30 degrees", {0.5f, 1.2f, -1}, Quaternion::euler(30, 0, 0), {0.5f, 1.7f, 1.9f}},
+      {"looking down at 30 degrees",
+       {0.5f, 1.2f, -1},
+       Quaternion::euler(30, 0, 0),
+       {0.5f, 1.7f, 1.9f}},
       {"looking straight down", {0.2f, 1.7f, 0.3f}, Quaternion::euler(90, 0, 0), {0.2f, 2, 0.3f}},
       {"below the floor", {0, -1, 0}, Quaternion::euler(0, 180, 0), {0, 0.5f, -1.9f}},
   };
@@ -297,7 +300,7 @@ TEST_F(CreatureTest, TheFaceToTargetIsClampedIntoTheRoomBounds) {
 
 TEST_F(CreatureTest, WithoutAMainCameraTheCreatureStaysWhereItIs) {
   runTo(100);
-  PhasedRoomMovement::ChakraPiss();
+  PhasedRoomMovement::ChakraPiss(world);
   world.step(kFrame);
   ASSERT_EQ(creature->currentPhase, Phase::FaceTo);
   head.setTag("Untagged");
@@ -313,7 +316,8 @@ TEST_F(CreatureTest, WithoutAMainCameraTheCreatureStaysWhereItIs) {
 TEST(Creature, PatrolTargetsAreDrawnInsideTheBoundsEveryFiveSeconds) {
   // A ceiling 1 m wide: no room at all along x, so every target has x = 0.25 exactly.
   CreatureScene scene(true, {0.25f, 2.5f, 0}, {1, 5, 0.01f});
-  ASSERT_EQ(Room::MinBounds().x, Room::MaxBounds().x);
+  const Room& room = Room::statics(scene.world);
+  ASSERT_EQ(room.MinBounds().x, room.MaxBounds().x);
   scene.world.step(kFrame);
   std::vector<std::tuple<double, Vector3>> targets{{scene.t(), scene.creature->currentTarget}};
   ASSERT_TRUE(scene.runToPhase(Phase::PatrolSmooth));
@@ -325,7 +329,7 @@ TEST(Creature, PatrolTargetsAreDrawnInsideTheBoundsEveryFiveSeconds) {
   }
   // The first target is drawn at start; patrol retargets 5 s after its timer was set.
   ASSERT_GE(targets.size(), 7u);
-  const Vector3 lo = Room::MinBounds(), hi = Room::MaxBounds();
+  const Vector3 lo = room.MinBounds(), hi = room.MaxBounds();
   for (std::size_t i = 0; i < targets.size(); ++i) {
     const Vector3& p = std::get<1>(targets[i]);
     EXPECT_EQ(p.x, 0.25f) << i;
@@ -339,11 +343,11 @@ TEST(Creature, PatrolTargetsAreDrawnInsideTheBoundsEveryFiveSeconds) {
 TEST(Creature, TheLaterOfTwoCreaturesReceivesTheRequests) {
   CreatureScene scene;
   PhasedRoomMovement& second = scene.makeCreature("Second");
-  EXPECT_EQ(PhasedRoomMovement::PRM.get(), &second);
+  EXPECT_EQ(PhasedRoomMovement::statics(scene.world).PRM.get(), &second);
   scene.runTo(100);
   ASSERT_EQ(scene.creature->currentPhase, Phase::PatrolSmooth);  // the first keeps its own routine
   ASSERT_EQ(second.currentPhase, Phase::PatrolSmooth);
-  PhasedRoomMovement::ChakraPiss();
+  PhasedRoomMovement::ChakraPiss(scene.world);
   scene.world.step(kFrame);
   EXPECT_EQ(second.currentPhase, Phase::FaceTo);
   EXPECT_EQ(scene.creature->currentPhase, Phase::PatrolSmooth);
@@ -355,9 +359,10 @@ TEST(Creature, WithoutRoomBoundsItSwitchesItselfOffAndDropsTheRequests) {
   EXPECT_FALSE(scene.creature->enabled());
   EXPECT_EQ(scene.creature->currentPhase, Phase::Initial);
   EXPECT_TRUE(near(scene.position(), {0, 1, 0}));
-  for (const TimedLine& line : scene.logs) EXPECT_EQ(line.text.rfind("Фаза", 0), std::string::npos) << line.text;
-  PhasedRoomMovement::ChakraPiss();
-  PhasedRoomMovement::Goodbye();
+  for (const TimedLine& line : scene.logs)
+    EXPECT_EQ(line.text.rfind("Фаза", 0), std::string::npos) << line.text;
+  PhasedRoomMovement::ChakraPiss(scene.world);
+  PhasedRoomMovement::Goodbye(scene.world);
   EXPECT_FALSE(scene.creature->faceToPending());
   EXPECT_FALSE(scene.creature->goodbyePending());
   scene.runTo(70);
@@ -368,9 +373,9 @@ TEST(Creature, WithoutRoomBoundsItSwitchesItselfOffAndDropsTheRequests) {
 TEST(Creature, RequestsToADestroyedCreatureDoNothing) {
   CreatureScene scene;
   scene.world.destroyImmediate(scene.creature->sceneObject());
-  EXPECT_EQ(PhasedRoomMovement::PRM.get(), nullptr);
-  PhasedRoomMovement::ChakraPiss();
-  PhasedRoomMovement::Goodbye();
+  EXPECT_EQ(PhasedRoomMovement::statics(scene.world).PRM.get(), nullptr);
+  PhasedRoomMovement::ChakraPiss(scene.world);
+  PhasedRoomMovement::Goodbye(scene.world);
   scene.world.step(kFrame);
 }
 

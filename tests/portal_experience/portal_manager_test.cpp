@@ -1,5 +1,7 @@
 // The portal controller: pumping the portal open with both hands' lasers, the fade, the chakra
 // sequence with the visiting creature, the closing state and the hand-pump tail.
+#include "portal_experience/portal_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,7 +22,6 @@
 #include "portal_experience/laser_start.h"
 #include "portal_experience/orb_controller.h"
 #include "portal_experience/phased_room_movement.h"
-#include "portal_experience/portal_manager.h"
 #include "portal_experience/tarsel_laser.h"
 #include "tests/portal_experience/fixtures.h"
 #include "xr/hand.h"
@@ -47,7 +48,6 @@ struct VisitScene {
   VisitScene() {
     world.logger().removeStandardErrorSink();
     runHeadset(world, headset);
-    PhasedRoomMovement::PRM = nullptr;
 
     SceneObject& head = world.createObject("Head");
     head.setTag("MainCamera");
@@ -67,7 +67,8 @@ struct VisitScene {
         material(world, "Luminarch/Portals/PortalSurface"));
     surface = &surfaceObject.addComponent<PortalSurface>();
 
-    for (int i = 0; i < 7; ++i) world.createObject("Light " + std::to_string(i), &alien.transform()).setActive(false);
+    for (int i = 0; i < 7; ++i)
+      world.createObject("Light " + std::to_string(i), &alien.transform()).setActive(false);
     for (int i = 0; i < 7; ++i) {
       SceneObject& marker = world.createObject("Chakra " + std::to_string(i));
       SceneObject& visual = world.createObject("Visual", &marker.transform());
@@ -99,7 +100,8 @@ struct VisitScene {
     hand.handType = type;
     SceneObject& launcherObject = world.createObject("LaserStart", &handObject.transform());
     SceneObject& firePoint = world.createObject("FirePoint", &launcherObject.transform());
-    firePoint.transform().setLocalRotation(Quaternion::lookRotation(Vector3::up(), Vector3::forward()));
+    firePoint.transform().setLocalRotation(
+        Quaternion::lookRotation(Vector3::up(), Vector3::forward()));
     SceneObject& rayParticles = world.createObject("RayParticles", &launcherObject.transform());
     rayParticles.setActive(false);
     auto& launcher = launcherObject.addComponent<LaserStart>();
@@ -113,12 +115,15 @@ struct VisitScene {
     return engine::AudioClip::create(world, name, static_cast<int>(seconds * 8000), 1, 8000);
   }
 
-  void pinch(bool left, bool right, const Vector3& leftAt = kLeftHand, const Vector3& rightAt = kRightHand) {
+  void pinch(bool left, bool right, const Vector3& leftAt = kLeftHand,
+             const Vector3& rightAt = kRightHand) {
     runtime.setHandState(xr::HandType::Left, handState(leftAt, left));
     runtime.setHandState(xr::HandType::Right, handState(rightAt, right));
   }
 
-  LaserStart& launcher(int hand) const { return *hands[hand]->getComponentInChildren<LaserStart>(); }
+  LaserStart& launcher(int hand) const {
+    return *hands[hand]->getComponentInChildren<LaserStart>();
+  }
   std::size_t liveBeams() const {
     std::vector<Tarsel_Laser*> beams;
     world.findObjectsOfType(beams);
@@ -130,12 +135,13 @@ struct VisitScene {
 
   // Opens the portal from a full volume without any beam.
   void open(float dt = kFrame) {
-    PortalManager::_volume = 1;
+    visit._volume = 1;
     world.step(dt);
   }
 
   StubLoader headset;  // outlives the world
   engine::World world;
+  PortalManager::Statics& visit = PortalManager::statics(world);
   xr::Runtime& runtime = world.service<xr::Runtime>();
   xr::Hand* hands[2] = {};
   PortalSurface* surface = nullptr;
@@ -150,13 +156,72 @@ struct VisitScene {
 struct PortalManagerTest : ::testing::Test, VisitScene {};
 
 TEST(PortalManagerStatics, ACreatedControllerStartsAFreshVisit) {
-  PortalManager::_volume = 0.7f;
-  PortalManager::portal_opened = true;
-  PortalManager::readyToClose = true;
-  VisitScene scene;
-  EXPECT_EQ(PortalManager::_volume, 0);
-  EXPECT_FALSE(PortalManager::portal_opened);
-  EXPECT_FALSE(PortalManager::readyToClose);
+  engine::World world;
+  PortalManager::Statics& visit = PortalManager::statics(world);
+  visit._volume = 0.7f;
+  visit.portal_opened = true;
+  visit.readyToClose = true;
+  world.createObject("PortalManager").addComponent<PortalManager>();
+  EXPECT_EQ(visit._volume, 0);
+  EXPECT_FALSE(visit.portal_opened);
+  EXPECT_FALSE(visit.readyToClose);
+}
+
+// The visit and the room belong to their world: what one world's beam pumps or bounds it sets
+// leave the other alone, a scene load keeps them, and a new controller resets only its own.
+TEST(PortalManagerStatics, TwoWorldsHoldTheirOwnVolumeAndRoomBounds) {
+  struct Side {
+    Side() { world.logger().removeStandardErrorSink(); }
+    engine::World world;
+    PortalManager::Statics& visit = PortalManager::statics(world);
+    PhasedRoomMovement::RoomData& room = PhasedRoomMovement::RoomData::statics(world);
+  };
+  Side pumping, bounded;
+  ASSERT_NE(&pumping.visit, &bounded.visit);
+  ASSERT_NE(&pumping.room, &bounded.room);
+
+  // A beam pointing up at a ceiling in one world; a ceiling plane 3 m by 4 m at (1, 2.7, -2) as
+  // the room's bounds in the other.
+  pumping.world.instantiate(makeLaserTemplate(pumping.world, 5), {0, 1, 0},
+                            Quaternion::lookRotation(Vector3::up(), Vector3::forward()));
+  makeTarget(pumping.world, "Plane", {0, 3, 0}, {4, 0.02f, 4}, engine::Layers::kRoom, "Ceiling");
+  SceneObject& plane = bounded.world.createObject("Ceiling plane");
+  plane.transform().setPosition({1, 2.7f, -2});
+  plane.transform().setLocalScale({3, 4, 0.01f});
+  bounded.room.SetRoomBounds(&plane.transform());
+  for (int i = 0; i < 3; ++i) {
+    pumping.world.step(kFrame);
+    bounded.world.step(kFrame);
+  }
+  EXPECT_NEAR(pumping.visit._volume, 0.003f, 1e-6f);
+  EXPECT_EQ(bounded.visit._volume, 0);
+  EXPECT_FALSE(pumping.room.IsInitialized());
+  ASSERT_TRUE(bounded.room.IsInitialized());
+  EXPECT_TRUE(near(bounded.room.MinBounds(), {0, 0.7f, -3.4f}));
+
+  SceneObject& otherPlane = pumping.world.createObject("Ceiling plane");
+  otherPlane.transform().setPosition({0, 2.5f, 0});
+  otherPlane.transform().setLocalScale({4, 5, 0.01f});
+  pumping.room.SetRoomBounds(&otherPlane.transform());
+  EXPECT_TRUE(near(pumping.room.MinBounds(), {-1.5f, 0.5f, -1.9f}));
+  EXPECT_TRUE(near(pumping.room.Center(), {0, 2.5f, 0}));
+  EXPECT_TRUE(near(bounded.room.MinBounds(), {0, 0.7f, -3.4f}));
+  EXPECT_TRUE(near(bounded.room.MaxBounds(), {2, 2.2f, -0.6f}));
+  EXPECT_TRUE(near(bounded.room.Center(), {1, 2.7f, -2}));
+
+  bounded.visit._volume = 0.25f;
+  bounded.visit.portal_opened = true;
+  bounded.world.loadSceneNow(bounded.world.scenes().addScene("next", [](engine::World&) {}));
+  EXPECT_EQ(bounded.world.find("Ceiling plane"), nullptr);
+  EXPECT_TRUE(bounded.room.IsInitialized());
+  EXPECT_TRUE(near(bounded.room.MaxBounds(), {2, 2.2f, -0.6f}));
+  EXPECT_EQ(bounded.visit._volume, 0.25f);
+  EXPECT_TRUE(bounded.visit.portal_opened);
+
+  bounded.world.createObject("PortalManager").addComponent<PortalManager>();
+  EXPECT_EQ(bounded.visit._volume, 0);
+  EXPECT_FALSE(bounded.visit.portal_opened);
+  EXPECT_NEAR(pumping.visit._volume, 0.003f, 1e-6f);
 }
 
 TEST_F(PortalManagerTest, TwoBeamsPumpTheVolumeAndThePortalOpensInTheFrameWhoseClampReachesOne) {
@@ -165,13 +230,13 @@ TEST_F(PortalManagerTest, TwoBeamsPumpTheVolumeAndThePortalOpensInTheFrameWhoseC
   int pumpingFrames = 0;
   float startOfStep = 0;
   float previousStart = 0;
-  while (!PortalManager::portal_opened && frame < 700) {
+  while (!visit.portal_opened && frame < 700) {
     previousStart = startOfStep;
-    startOfStep = PortalManager::_volume;
+    startOfStep = visit._volume;
     world.step(kFrame);
     ++frame;
-    if (PortalManager::portal_opened) break;
-    const float grown = PortalManager::_volume - startOfStep;
+    if (visit.portal_opened) break;
+    const float grown = visit._volume - startOfStep;
     if (grown > 0) {
       ++pumpingFrames;
       ASSERT_NEAR(grown, 0.002f, 2e-6f) << "frame " << frame;
@@ -179,7 +244,7 @@ TEST_F(PortalManagerTest, TwoBeamsPumpTheVolumeAndThePortalOpensInTheFrameWhoseC
       EXPECT_NEAR(surface->maxRenderingDistance, 200 * startOfStep, 1e-3f);
     }
   }
-  ASSERT_TRUE(PortalManager::portal_opened);
+  ASSERT_TRUE(visit.portal_opened);
   // The launchers make their lasers in frame 1, the beams cast from frame 2 on.
   EXPECT_NEAR(pumpingFrames, 500, 1);
   EXPECT_EQ(frame, pumpingFrames + 2);
@@ -193,11 +258,11 @@ TEST_F(PortalManagerTest, TwoBeamsPumpTheVolumeAndThePortalOpensInTheFrameWhoseC
 
 TEST_F(PortalManagerTest, AVolumeJustAboveOneIsClampedAndOpensThePortalInThatFrame) {
   world.step(kFrame);
-  PortalManager::_volume = 1.0004f;
+  visit._volume = 1.0004f;
   world.step(kFrame);
-  EXPECT_TRUE(PortalManager::portal_opened);
+  EXPECT_TRUE(visit.portal_opened);
   EXPECT_FLOAT_EQ(manager.volume, 1);
-  EXPECT_FLOAT_EQ(PortalManager::_volume, 1);
+  EXPECT_FLOAT_EQ(visit._volume, 1);
   EXPECT_FLOAT_EQ(surfaceScale(), 1.2f);
   EXPECT_FLOAT_EQ(surface->maxRenderingDistance, 200);
   EXPECT_TRUE(alien.activeSelf());
@@ -223,7 +288,7 @@ TEST_F(PortalManagerTest, TheOpenPortalTurnsOffLasersThatWereOn) {
   pinch(true, true);
   runFrames(world, 2);
   ASSERT_EQ(liveBeams(), 2u);
-  PortalManager::_volume = 1;
+  visit._volume = 1;
   runFrames(world, 2);  // opens, then holds the lasers off
   EXPECT_FALSE(launcher(0).fire);
   EXPECT_FALSE(launcher(1).fire);
@@ -233,16 +298,16 @@ TEST_F(PortalManagerTest, TheOpenPortalTurnsOffLasersThatWereOn) {
 TEST_F(PortalManagerTest, TheVolumeAndSoundFadeToZeroInTwoSecondsAtSixtyFramesPerSecond) {
   constexpr float k60 = 1.0f / 60;
   open(k60);
-  ASSERT_TRUE(PortalManager::portal_opened);
+  ASSERT_TRUE(visit.portal_opened);
   runFrames(world, 119, k60);
-  EXPECT_NEAR(PortalManager::_volume, 1.0f / 120, 1e-5f);
+  EXPECT_NEAR(visit._volume, 1.0f / 120, 1e-5f);
   EXPECT_NEAR(sound.volume(), 1.0f / 120, 1e-5f);
   world.step(k60);
-  EXPECT_NEAR(PortalManager::_volume, 0, 1e-5f);
+  EXPECT_NEAR(visit._volume, 0, 1e-5f);
   runFrames(world, 30, k60);
   EXPECT_EQ(manager.volume, 0);  // held at 0 by the clamp at the start of each step
-  EXPECT_GE(PortalManager::_volume, -1.0f / 120 - 1e-6f);
-  EXPECT_LE(PortalManager::_volume, 0);
+  EXPECT_GE(visit._volume, -1.0f / 120 - 1e-6f);
+  EXPECT_LE(visit._volume, 0);
   EXPECT_EQ(sound.volume(), 0);
 }
 
@@ -250,10 +315,10 @@ TEST_F(PortalManagerTest, TheFadeStopsOnceTheChakrasAreActivated) {
   open();
   runFrames(world, 10);
   manager.chakrasActivated = true;
-  const float held = PortalManager::_volume;
+  const float held = visit._volume;
   sound.setVolume(0.9f);
   runFrames(world, 10);
-  EXPECT_FLOAT_EQ(PortalManager::_volume, held);
+  EXPECT_FLOAT_EQ(visit._volume, held);
   EXPECT_FLOAT_EQ(sound.volume(), 0.9f);
 }
 
@@ -262,7 +327,7 @@ TEST_F(PortalManagerTest, TheChakraSequenceRampsTheMarkersAndCallsTheCreature) {
   SceneObject& ceilingPlane = world.createObject("Ceiling plane");
   ceilingPlane.transform().setPosition({0, 2.5f, 0});
   ceilingPlane.transform().setLocalScale({4, 5, 0.01f});
-  PhasedRoomMovement::RoomData::SetRoomBounds(world.logger(), &ceilingPlane.transform());
+  PhasedRoomMovement::RoomData::statics(world).SetRoomBounds(&ceilingPlane.transform());
   alien.addComponent<engine::Rigidbody>().setUseGravity(false);
   alien.addComponent<AudioSource>();
   auto& creature = alien.addComponent<PhasedRoomMovement>();
@@ -281,7 +346,7 @@ TEST_F(PortalManagerTest, TheChakraSequenceRampsTheMarkersAndCallsTheCreature) {
   std::vector<float> alpha(7, 0);
   double faceTo = -1, leaving = -1, goodbye = -1, ready = -1;
   bool lightsOffAtGoodbye = false;
-  while (!PortalManager::readyToClose && world.time().timeAsDouble() - opened < 240) {
+  while (!visit.readyToClose && world.time().timeAsDouble() - opened < 240) {
     world.step(kFrame);
     const std::int64_t f = world.time().frameCount();
     const double t = world.time().timeAsDouble() - opened;
@@ -302,8 +367,13 @@ TEST_F(PortalManagerTest, TheChakraSequenceRampsTheMarkersAndCallsTheCreature) {
       goodbye = t;
       lightsOffAtGoodbye = true;
       for (int i = 0; i < 7; ++i) {
-        lightsOffAtGoodbye = lightsOffAtGoodbye && !alien.transform().getChild(i)->sceneObject().activeSelf();
-        EXPECT_TRUE(near(chakras[static_cast<std::size_t>(i)]->transform().getChild(0)->getChild(3)->localScale(),
+        lightsOffAtGoodbye =
+            lightsOffAtGoodbye && !alien.transform().getChild(i)->sceneObject().activeSelf();
+        EXPECT_TRUE(near(chakras[static_cast<std::size_t>(i)]
+                             ->transform()
+                             .getChild(0)
+                             ->getChild(3)
+                             ->localScale(),
                          {10, 10, 10}));
       }
       EXPECT_EQ(sound.clip(), manager.endClip.get());
@@ -311,7 +381,7 @@ TEST_F(PortalManagerTest, TheChakraSequenceRampsTheMarkersAndCallsTheCreature) {
       EXPECT_FLOAT_EQ(sound.volume(), 1);
       EXPECT_TRUE(comets.activeSelf());
     }
-    if (PortalManager::readyToClose) ready = t;
+    if (visit.readyToClose) ready = t;
   }
 
   constexpr double kTick = 1.0 / 72;
@@ -340,7 +410,7 @@ TEST_F(PortalManagerTest, TheChakraSequenceRampsTheMarkersAndCallsTheCreature) {
   EXPECT_NEAR(leaving, goodbye + 10, 2 * kTick);
   EXPECT_NEAR(ready, goodbye + 20, 2 * kTick);
   EXPECT_FALSE(comets.activeSelf());
-  EXPECT_EQ(PortalManager::_volume, 1);
+  EXPECT_EQ(visit._volume, 1);
 
   // Closing: the surface follows the volume again.
   world.step(kFrame);
@@ -351,8 +421,8 @@ TEST_F(PortalManagerTest, TheChakraSequenceRampsTheMarkersAndCallsTheCreature) {
 // After the sequence: the flags as the sequence leaves them.
 struct ClosingTest : PortalManagerTest {
   ClosingTest() {
-    PortalManager::portal_opened = true;
-    PortalManager::readyToClose = true;
+    visit.portal_opened = true;
+    visit.readyToClose = true;
     manager.chakrasActivated = true;
     alien.setActive(true);
   }
@@ -367,7 +437,7 @@ TEST_F(ClosingTest, TheSurfaceFollowsTheVolumeAndTheAlienGoesBelowFivePercent) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.volume);
     alien.setActive(true);
-    PortalManager::_volume = c.volume;
+    visit._volume = c.volume;
     world.step(kFrame);
     EXPECT_FLOAT_EQ(surfaceScale(), 1.2f * c.volume);
     EXPECT_FLOAT_EQ(surface->maxRenderingDistance, 200 * c.volume);
@@ -376,15 +446,15 @@ TEST_F(ClosingTest, TheSurfaceFollowsTheVolumeAndTheAlienGoesBelowFivePercent) {
 }
 
 TEST_F(ClosingTest, BeamsOnTheCeilingShrinkThePortal) {
-  PortalManager::_volume = 1;
+  visit._volume = 1;
   sound.setVolume(0.3f);
   pinch(true, true);
   runFrames(world, 2);
   EXPECT_TRUE(launcher(0).fire);
   EXPECT_TRUE(launcher(1).fire);
-  const float before = PortalManager::_volume;
+  const float before = visit._volume;
   runFrames(world, 10);
-  EXPECT_NEAR(PortalManager::_volume, before - 10 * 0.002f, 1e-5f);
+  EXPECT_NEAR(visit._volume, before - 10 * 0.002f, 1e-5f);
   EXPECT_NEAR(surfaceScale(), 1.2f * (before - 9 * 0.002f), 1e-5f);
   EXPECT_FLOAT_EQ(sound.volume(), 0.3f);  // the closing state leaves the sound alone
 }
@@ -410,7 +480,8 @@ TEST(PortalManager, TheHandPumpTailChangesOnlyTheSoundAndTheOrb) {
     SceneObject& orbMeshes = scene.world.createObject("Meshes", &orb.transform());
     auto& mr = orbMeshes.addComponent<engine::MeshRenderer>();
     mr.setSharedMaterial(material(scene.world, "Mindful/Particles"));
-    auto& orbSound = scene.world.createObject("OrbSound", &orb.transform()).addComponent<AudioSource>();
+    auto& orbSound =
+        scene.world.createObject("OrbSound", &orb.transform()).addComponent<AudioSource>();
     auto& orbControl = orb.addComponent<orbController>();
     orbControl.MR = mr;
     orbControl.MR2 = mr;
@@ -420,16 +491,17 @@ TEST(PortalManager, TheHandPumpTailChangesOnlyTheSoundAndTheOrb) {
     scene.manager.cardBoard = true;
     scene.manager.autoPumpIt = c.autoPumpIt;
 
-    PortalManager::_volume = c.volume;
+    scene.visit._volume = c.volume;
     scene.world.step(kFrame);
     EXPECT_NEAR(scene.sound.volume(), c.heard, 1e-6f);
     EXPECT_NEAR(orbControl.multiplier, c.heard, 1e-6f);
     EXPECT_NEAR(orbSound.volume(), c.heard, 1e-6f);
-    EXPECT_FLOAT_EQ(PortalManager::_volume, c.volume);
+    EXPECT_FLOAT_EQ(scene.visit._volume, c.volume);
     EXPECT_FLOAT_EQ(scene.surfaceScale(), 1.2f * c.volume);
     EXPECT_FLOAT_EQ(scene.surface->maxRenderingDistance, 200 * c.volume);
     EXPECT_EQ(pumpAim.activeSelf(), c.pumpAimOn);
-    EXPECT_TRUE(near(orb.transform().localPosition(), c.autoPumpIt ? Vector3::zero() : Vector3{1, 1, 1}));
+    EXPECT_TRUE(
+        near(orb.transform().localPosition(), c.autoPumpIt ? Vector3::zero() : Vector3{1, 1, 1}));
   }
 }
 

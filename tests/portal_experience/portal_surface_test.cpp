@@ -1,5 +1,7 @@
 // The portal surface the controller sizes: its material instance, the visibility test, the
 // material writes, and the geometry the portal cameras fit their window to.
+#include "portal/portal_surface.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -17,7 +19,6 @@
 #include "engine/render/texture.h"
 #include "portal/portal.h"
 #include "portal/portal_renderer.h"
-#include "portal/portal_surface.h"
 #include "tests/portal_experience/fixtures.h"
 #include "xr/runtime.h"
 
@@ -41,7 +42,8 @@ using Quendal::Luminarch::PortalSurface;
 // A 1 m quad at the origin facing −z (its front), under a portal, and a camera 2 m in front of it
 // looking at it. A running headset with a display when asked for stereo.
 struct SurfaceScene {
-  explicit SurfaceScene(bool stereo = false, const std::string& shader = "Luminarch/Portals/PortalSurface") {
+  explicit SurfaceScene(bool stereo = false,
+                        const std::string& shader = "Luminarch/Portals/PortalSurface") {
     world.logger().removeStandardErrorSink();
     if (stereo) runHeadset(world, headset);
     portal.addComponent<Quendal::Luminarch::Portal>();
@@ -107,13 +109,15 @@ TEST(Surface, WithoutAPortalAboveItWarnsAndStillWorks) {
   world.logger().removeStandardErrorSink();
   SceneObject& o = world.createObject("Lonely");
   o.addComponent<engine::MeshFilter>().setSharedMesh(engine::createQuadMesh(world));
-  o.addComponent<engine::MeshRenderer>().setSharedMaterial(material(world, "Luminarch/Portals/PortalSurface"));
+  o.addComponent<engine::MeshRenderer>().setSharedMaterial(
+      material(world, "Luminarch/Portals/PortalSurface"));
   LogCapture capture(world.logger());
   auto& surface = o.addComponent<PortalSurface>();
   ASSERT_EQ(capture.lines().size(), 1u);
   EXPECT_EQ(capture.lines()[0].level, engine::LogLevel::Warning);
   EXPECT_EQ(capture.lines()[0].text,
-            "<color=#FFB900><b>[PORTALS] </b></color>Lonely a PortalSurface needs to be a child gameObject of a Portal");
+            "<color=#FFB900><b>[PORTALS] </b></color>Lonely a PortalSurface needs to be a child "
+            "gameObject of a Portal");
   EXPECT_NE(surface.MyMaterialInstance(), nullptr);
 }
 
@@ -131,7 +135,8 @@ TEST_F(SurfaceTest, TheDistanceTestPassesAtExactlyTheLimit) {
     bool visible;
   };
   // The camera is 2 m from the surface.
-  const Case cases[] = {{2, false, true}, {1.999f, false, false}, {1.999f, true, true}, {200, false, true}};
+  const Case cases[] = {
+      {2, false, true}, {1.999f, false, false}, {1.999f, true, true}, {200, false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.maxDistance);
     SurfaceScene scene;
@@ -146,7 +151,7 @@ TEST_F(SurfaceTest, OutOfRangeTheEndValuesAreWrittenOnceOnTheWayOut) {
   surface->colorBlendingCurve = Curve::linear(0, 0, 1, 1);
   surface->albedoAlphaFadeCurve = Curve::linear(0, 10, 1, 20);
   surface->refractionFadingCurve = Curve::linear(0, -1, 1, -3);  // switched off
-  surface->maxRenderingDistance = 0;  // as at energy volume 0
+  surface->maxRenderingDistance = 0;                             // as at energy volume 0
   EXPECT_FALSE(visible());
   EXPECT_FLOAT_EQ(working().getFloat("_FadeColorBlend"), 1);
   EXPECT_FLOAT_EQ(working().getFloat("_AlbedoAlpha"), 20);
@@ -213,7 +218,8 @@ TEST(SurfaceMaterial, UpdateMaterialWritesPerEyeTexturesAndFades) {
     std::optional<float> t;  // fades at this parameter; 1 means the end values
   };
   const Case cases[] = {
-      {"too deep", StereoEye::Left, false, true, 3, 2.5f, false, false, std::nullopt, std::nullopt, 1.0f},
+      {"too deep", StereoEye::Left, false, true, 3, 2.5f, false, false, std::nullopt, std::nullopt,
+       1.0f},
       {"deepest rendered level", StereoEye::Left, false, true, 2, 2.5f, true, false, 0, 1, 0.5f},
       {"depth -1", StereoEye::Left, false, true, -1, 2.5f, true, false, 0, 1, std::nullopt},
       {"right eye, no stereo", StereoEye::Right, false, true, 0, 2.5f, false, false, 1, 1, 0.5f},
@@ -429,8 +435,10 @@ TEST(SurfaceRects, RectanglesMustOverlapStrictly) {
 }
 
 TEST(SurfaceRects, ARectangleSpansItsPoints) {
-  EXPECT_EQ(PortalSurface::CreateRectFromPoints({{{1, 2}, {-1, 5}, {3, -2}, {0, 0}}}), (Rect{-1, -2, 4, 7}));
-  EXPECT_EQ(PortalSurface::CreateRectFromPoints({{{1, 2}, {1, 2}, {1, 2}, {1, 2}}}), (Rect{1, 2, 0, 0}));
+  EXPECT_EQ(PortalSurface::CreateRectFromPoints({{{1, 2}, {-1, 5}, {3, -2}, {0, 0}}}),
+            (Rect{-1, -2, 4, 7}));
+  EXPECT_EQ(PortalSurface::CreateRectFromPoints({{{1, 2}, {1, 2}, {1, 2}, {1, 2}}}),
+            (Rect{1, 2, 0, 0}));
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // The start-up component, the room loader and the room bounds it sets from the chosen ceiling.
+#include "portal_experience/scene_model_loader.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,7 +15,6 @@
 #include "engine/render/mesh_filter.h"
 #include "portal_experience/disable_logs.h"
 #include "portal_experience/phased_room_movement.h"
-#include "portal_experience/scene_model_loader.h"
 #include "tests/portal_experience/fixtures.h"
 #include "xr/runtime.h"
 #include "xr/scene_model/scene_model.h"
@@ -34,11 +35,9 @@ using Room = PhasedRoomMovement::RoomData;
 // Room bounds
 
 struct RoomBoundsTest : ::testing::Test {
-  RoomBoundsTest() {
-    world.logger().removeStandardErrorSink();
-    Room::SetRoomBounds(world.logger(), nullptr);  // they live for the process
-  }
+  RoomBoundsTest() { world.logger().removeStandardErrorSink(); }
   engine::World world;
+  Room& bounds = Room::statics(world);
 };
 
 TEST_F(RoomBoundsTest, ComesFromTheLocalScaleAndWorldPositionIgnoringRotation) {
@@ -51,18 +50,43 @@ TEST_F(RoomBoundsTest, ComesFromTheLocalScaleAndWorldPositionIgnoringRotation) {
     Vector3 min, max;
   };
   const Case cases[] = {
-      {"3 m by 4 m at (1, 2.7, -2)", Vector3::one(), {1, 2.7f, -2}, Quaternion::identity(), {3, 4, 0.01f},
-       {0, 0.7f, -3.4f}, {2, 2.2f, -0.6f}},
-      {"turned, as a ceiling plane is", Vector3::one(), {1, 2.7f, -2}, Quaternion::euler(90, 30, 0),
-       {3, 4, 0.01f}, {0, 0.7f, -3.4f}, {2, 2.2f, -0.6f}},
-      {"mirrored scale", Vector3::one(), {1, 2.7f, -2}, Quaternion::identity(), {-3, -4, 0.01f},
-       {0, 0.7f, -3.4f}, {2, 2.2f, -0.6f}},
+      {"3 m by 4 m at (1, 2.7, -2)",
+       Vector3::one(),
+       {1, 2.7f, -2},
+       Quaternion::identity(),
+       {3, 4, 0.01f},
+       {0, 0.7f, -3.4f},
+       {2, 2.2f, -0.6f}},
+      {"turned, as a ceiling plane is",
+       Vector3::one(),
+       {1, 2.7f, -2},
+       Quaternion::euler(90, 30, 0),
+       {3, 4, 0.01f},
+       {0, 0.7f, -3.4f},
+       {2, 2.2f, -0.6f}},
+      {"mirrored scale",
+       Vector3::one(),
+       {1, 2.7f, -2},
+       Quaternion::identity(),
+       {-3, -4, 0.01f},
+       {0, 0.7f, -3.4f},
+       {2, 2.2f, -0.6f}},
       // The parent's scale moves the position but does not widen the box.
-      {"under a scaled parent", {2, 2, 2}, {0.5f, 1.35f, -1}, Quaternion::identity(), {3, 4, 0.01f},
-       {0, 0.7f, -3.4f}, {2, 2.2f, -0.6f}},
+      {"under a scaled parent",
+       {2, 2, 2},
+       {0.5f, 1.35f, -1},
+       Quaternion::identity(),
+       {3, 4, 0.01f},
+       {0, 0.7f, -3.4f},
+       {2, 2.2f, -0.6f}},
       // Narrower than the insets: the corners cross and nothing corrects them.
-      {"too narrow", Vector3::one(), {1, 2.7f, -2}, Quaternion::identity(), {0.8f, 1, 0.01f},
-       {1.1f, 0.7f, -1.9f}, {0.9f, 2.2f, -2.1f}},
+      {"too narrow",
+       Vector3::one(),
+       {1, 2.7f, -2},
+       Quaternion::identity(),
+       {0.8f, 1, 0.01f},
+       {1.1f, 0.7f, -1.9f},
+       {0.9f, 2.2f, -2.1f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -73,11 +97,11 @@ TEST_F(RoomBoundsTest, ComesFromTheLocalScaleAndWorldPositionIgnoringRotation) {
     plane.transform().setRotation(c.rotation);
     plane.transform().setLocalScale(c.localScale);
 
-    Room::SetRoomBounds(world.logger(), &plane.transform());
-    EXPECT_TRUE(Room::IsInitialized());
-    EXPECT_TRUE(near(Room::Center(), {1, 2.7f, -2}));
-    EXPECT_TRUE(near(Room::MinBounds(), c.min));
-    EXPECT_TRUE(near(Room::MaxBounds(), c.max));
+    bounds.SetRoomBounds(&plane.transform());
+    EXPECT_TRUE(bounds.IsInitialized());
+    EXPECT_TRUE(near(bounds.Center(), {1, 2.7f, -2}));
+    EXPECT_TRUE(near(bounds.MinBounds(), c.min));
+    EXPECT_TRUE(near(bounds.MaxBounds(), c.max));
   }
 }
 
@@ -86,10 +110,11 @@ TEST_F(RoomBoundsTest, LogsTheScaleAndTheCornersWithTwoDecimals) {
   plane.transform().setPosition({1, 2.7f, -2});
   plane.transform().setLocalScale({3, 4, 0.01f});
   LogCapture capture(world.logger());
-  Room::SetRoomBounds(world.logger(), &plane.transform());
+  bounds.SetRoomBounds(&plane.transform());
   ASSERT_EQ(capture.lines().size(), 2u);
   EXPECT_EQ(capture.lines()[0].text, "Scale (3.00, 4.00, 0.01)");
-  EXPECT_EQ(capture.lines()[1].text, "Границы комнаты установлены: Min=(0.00, 0.70, -3.40), Max=(2.00, 2.20, -0.60)");
+  EXPECT_EQ(capture.lines()[1].text,
+            "Границы комнаты установлены: Min=(0.00, 0.70, -3.40), Max=(2.00, 2.20, -0.60)");
   EXPECT_EQ(capture.lines()[1].level, LogLevel::Info);
 }
 
@@ -97,31 +122,32 @@ TEST_F(RoomBoundsTest, AMissingTransformClearsOnlyTheFlag) {
   SceneObject& plane = world.createObject("plane");
   plane.transform().setPosition({1, 2.7f, -2});
   plane.transform().setLocalScale({3, 4, 0.01f});
-  Room::SetRoomBounds(world.logger(), &plane.transform());
+  bounds.SetRoomBounds(&plane.transform());
 
   LogCapture capture(world.logger());
-  Room::SetRoomBounds(world.logger(), nullptr);
+  bounds.SetRoomBounds(nullptr);
   ASSERT_EQ(capture.lines().size(), 1u);
   EXPECT_EQ(capture.lines()[0].level, LogLevel::Error);
   EXPECT_EQ(capture.lines()[0].text, "Room Bounds Transform не может быть NULL!");
-  EXPECT_FALSE(Room::IsInitialized());
-  EXPECT_TRUE(near(Room::Center(), {1, 2.7f, -2}));
-  EXPECT_TRUE(near(Room::MinBounds(), {0, 0.7f, -3.4f}));
-  EXPECT_TRUE(near(Room::MaxBounds(), {2, 2.2f, -0.6f}));
+  EXPECT_FALSE(bounds.IsInitialized());
+  EXPECT_TRUE(near(bounds.Center(), {1, 2.7f, -2}));
+  EXPECT_TRUE(near(bounds.MinBounds(), {0, 0.7f, -3.4f}));
+  EXPECT_TRUE(near(bounds.MaxBounds(), {2, 2.2f, -0.6f}));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Room loader
 
 SceneObject& child(const SceneObject& o, int i) { return o.transform().getChild(i)->sceneObject(); }
-bool fromCeilingTemplate(const SceneObject& anchor) { return child(anchor, 1).getComponent<BoxCollider>() != nullptr; }
+bool fromCeilingTemplate(const SceneObject& anchor) {
+  return child(anchor, 1).getComponent<BoxCollider>() != nullptr;
+}
 
 // The scene of the loader: the main camera, the two anchor templates (child 0 volume, child 1
 // plane, child 2 mesh; only the ceiling template's plane has a box collider) and the portal.
 struct LoaderScene {
   LoaderScene() {
     world.logger().removeStandardErrorSink();
-    Room::SetRoomBounds(world.logger(), nullptr);
     SceneObject& head = world.createObject("Head");
     head.setTag("MainCamera");
     head.transform().setPosition({0, 1.7f, 0});
@@ -170,9 +196,11 @@ struct LoaderScene {
   const Vector3 templatePosition{0, 0.25f, 0};
   const Quaternion portalRotation = Quaternion::euler(-90, 0, 0);
   engine::World world;
+  Room& bounds = Room::statics(world);
   xr::SceneModel& scene = world.service<xr::SceneModel>();
   SceneObject& portal = world.createObject("Portal");
-  SceneModelLoader& loader = world.createObject("SceneModelLoader").addComponent<SceneModelLoader>();
+  SceneModelLoader& loader =
+      world.createObject("SceneModelLoader").addComponent<SceneModelLoader>();
 };
 
 struct RoomLoaderTest : ::testing::Test, LoaderScene {};
@@ -198,15 +226,17 @@ TEST_F(RoomLoaderTest, OneCeilingBecomesThePortalAnchorAndSetsTheRoomBounds) {
   EXPECT_FALSE(child(ceiling, 0).activeSelf());
   EXPECT_FALSE(child(ceiling, 2).activeSelf());
   EXPECT_TRUE(near(plane.transform().localScale(), {3, 4, 0.01f}));
-  EXPECT_LT(Quaternion::angle(plane.transform().localRotation(), Quaternion::euler(0, 180, 0)), 0.01f);
+  EXPECT_LT(Quaternion::angle(plane.transform().localRotation(), Quaternion::euler(0, 180, 0)),
+            0.01f);
   EXPECT_TRUE(near(plane.getComponent<BoxCollider>()->size(), Vector3::one() * 0.4f));
 
-  EXPECT_TRUE(Room::IsInitialized());
-  EXPECT_TRUE(near(Room::Center(), {1, 2.7f, -2}));
-  EXPECT_TRUE(near(Room::MinBounds(), {0, 0.7f, -3.4f}));
-  EXPECT_TRUE(near(Room::MaxBounds(), {2, 2.2f, -0.6f}));
+  EXPECT_TRUE(bounds.IsInitialized());
+  EXPECT_TRUE(near(bounds.Center(), {1, 2.7f, -2}));
+  EXPECT_TRUE(near(bounds.MinBounds(), {0, 0.7f, -3.4f}));
+  EXPECT_TRUE(near(bounds.MaxBounds(), {2, 2.2f, -0.6f}));
   EXPECT_TRUE(capture.contains("Scale (3.00, 4.00, 0.01)"));
-  EXPECT_TRUE(capture.contains("Границы комнаты установлены: Min=(0.00, 0.70, -3.40), Max=(2.00, 2.20, -0.60)"));
+  EXPECT_TRUE(capture.contains(
+      "Границы комнаты установлены: Min=(0.00, 0.70, -3.40), Max=(2.00, 2.20, -0.60)"));
 
   // The portal hangs at the plane's origin, keeping the world rotation it had.
   EXPECT_EQ(portal.transform().parent(), &plane.transform());
@@ -231,7 +261,8 @@ TEST(RoomLoader, OfTwoCeilingsTheNearerToTheCameraWins) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LoaderScene fresh;  // the loader runs once per scene
-    fresh.load(roomText(1, {ceilingMembers(c.first, -1, -1, 2, 2), ceilingMembers(c.second, -1, -1, 2, 2)}));
+    fresh.load(roomText(
+        1, {ceilingMembers(c.first, -1, -1, 2, 2), ceilingMembers(c.second, -1, -1, 2, 2)}));
     SceneObject* roomObject = fresh.room(1);
     ASSERT_NE(roomObject, nullptr);
     ASSERT_EQ(roomObject->transform().childCount(), 2);
@@ -242,23 +273,24 @@ TEST(RoomLoader, OfTwoCeilingsTheNearerToTheCameraWins) {
     SceneObject& chosen = *planes[c.chosen];
     EXPECT_EQ(fresh.loader.PortalAnchorPoint.get(), &chosen.transform());
     EXPECT_EQ(fresh.portal.transform().parent(), &chosen.transform());
-    EXPECT_TRUE(near(Room::Center(), chosen.transform().position()));
+    EXPECT_TRUE(near(fresh.bounds.Center(), chosen.transform().position()));
     for (int i = 0; i < 2; ++i) {
       EXPECT_EQ(child(*roomObject, i).tag(), "Ceiling") << i;
       // A plane chosen first and then replaced keeps its tag and its shrunk collider.
       const bool touched = i == c.chosen || (c.chosen == 1 && i == 0);
       EXPECT_EQ(planes[i]->tag(), touched ? "Ceiling" : "Untagged") << i;
-      EXPECT_TRUE(near(planes[i]->getComponent<BoxCollider>()->size(), Vector3::one() * (touched ? 0.4f : 1.0f)))
+      EXPECT_TRUE(near(planes[i]->getComponent<BoxCollider>()->size(),
+                       Vector3::one() * (touched ? 0.4f : 1.0f)))
           << i;
     }
   }
 }
 
 TEST_F(RoomLoaderTest, LabelsNameTheAnchorAndPickItsTemplate) {
-  load(roomText(1, {ceilingMembers({0, 2.7f, 0}, -1, -1, 2, 2, R"(["Ceiling", "Table"])"),
-                    R"("pose": {"position": [1, 0, 1]})",
-                    R"("labels": [], "pose": {"position": [1, 0, 1]})",
-                    R"("labels": ["Floor"], "pose": {"position": [0, 0, 0]})"}));
+  load(roomText(
+      1, {ceilingMembers({0, 2.7f, 0}, -1, -1, 2, 2, R"(["Ceiling", "Table"])"),
+          R"("pose": {"position": [1, 0, 1]})", R"("labels": [], "pose": {"position": [1, 0, 1]})",
+          R"("labels": ["Floor"], "pose": {"position": [0, 0, 0]})"}));
   SceneObject* roomObject = room(1);
   ASSERT_NE(roomObject, nullptr);
   ASSERT_EQ(roomObject->transform().childCount(), 4);
@@ -266,7 +298,8 @@ TEST_F(RoomLoaderTest, LabelsNameTheAnchorAndPickItsTemplate) {
     const char* name;
     bool ceilingTemplate;
   };
-  const Expected expected[] = {{"Ceiling,Table", true}, {"Other", false}, {"Other", false}, {"Floor", false}};
+  const Expected expected[] = {
+      {"Ceiling,Table", true}, {"Other", false}, {"Other", false}, {"Floor", false}};
   for (int i = 0; i < 4; ++i) {
     SceneObject& anchor = child(*roomObject, i);
     EXPECT_EQ(anchor.name(), expected[i].name) << i;
@@ -275,9 +308,10 @@ TEST_F(RoomLoaderTest, LabelsNameTheAnchorAndPickItsTemplate) {
   }
   // "Ceiling" among other labels is no ceiling to hang the portal under.
   EXPECT_EQ(loader.PortalAnchorPoint.get(), nullptr);
-  EXPECT_FALSE(Room::IsInitialized());
+  EXPECT_FALSE(bounds.IsInitialized());
   EXPECT_EQ(portal.transform().parent(), nullptr);
-  EXPECT_TRUE(near(child(child(*roomObject, 0), 1).getComponent<BoxCollider>()->size(), Vector3::one()));
+  EXPECT_TRUE(
+      near(child(child(*roomObject, 0), 1).getComponent<BoxCollider>()->size(), Vector3::one()));
 }
 
 TEST_F(RoomLoaderTest, AnUntrackableAnchorGetsNoObjectAndUnknownPosePartsReadAsZero) {
@@ -311,15 +345,14 @@ TEST(RoomLoader, VolumesPlanesAndMeshesFollowTheSwitchesAndTheirEnabledFlags) {
     fresh.loader._loadPlanes = c.planes;
     fresh.loader._loadVolumes = c.volumes;
     const std::string enabled = c.componentsEnabled ? "true" : "false";
-    fresh.load(roomText(
-        1, {R"("labels": ["Table"], "pose": {"position": [1, 0.75, 1.2]},
+    fresh.load(roomText(1, {R"("labels": ["Table"], "pose": {"position": [1, 0.75, 1.2]},
                 "plane": {"x": -0.6, "y": -0.4, "width": 1.2, "height": 0.8, "enabled": )" +
-            enabled + R"(},
+                            enabled + R"(},
                 "volume": {"center": [0, 0, -0.375], "extents": [0.6, 0.4, 0.375], "enabled": )" +
-            enabled + R"(},
+                            enabled + R"(},
                 "mesh": {"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0], [1, 1, 0]],
                          "indices": [0, 1, 2, 2, 1, 3], "enabled": )" +
-            enabled + "}"}));
+                            enabled + "}"}));
     SceneObject* roomObject = fresh.room(1);
     ASSERT_NE(roomObject, nullptr);
     SceneObject& table = child(*roomObject, 0);
@@ -365,9 +398,10 @@ TEST_F(RoomLoaderTest, WithoutTheScenePermissionNothingLoads) {
   load(roomText(1, {ceilingMembers({0, 2.7f, 0}, -1, -1, 2, 2)}));
   ASSERT_EQ(capture.lines().size(), 1u);
   EXPECT_EQ(capture.lines()[0].level, LogLevel::Error);
-  EXPECT_THAT(capture.lines()[0].text, ::testing::StartsWith("Spatial Data permission has not been granted."));
+  EXPECT_THAT(capture.lines()[0].text,
+              ::testing::StartsWith("Spatial Data permission has not been granted."));
   EXPECT_TRUE(roomNames().empty());
-  EXPECT_FALSE(Room::IsInitialized());
+  EXPECT_FALSE(bounds.IsInitialized());
   EXPECT_EQ(loader.PortalAnchorPoint.get(), nullptr);
 }
 
@@ -385,33 +419,34 @@ TEST(RoomLoader, WithoutRoomsTheUserIsAskedToSetOneUp) {
     SCOPED_TRACE(c.name);
     LoaderScene fresh;
     std::string error;
-    auto after = xr::RoomSet::parse(roomText(2, {ceilingMembers({1, 2.7f, -2}, -1.5f, -2, 3, 4)}), error);
+    auto after =
+        xr::RoomSet::parse(roomText(2, {ceilingMembers({1, 2.7f, -2}, -1.5f, -2, 3, 4)}), error);
     ASSERT_TRUE(after) << error;
     fresh.scene.clearRooms();
     fresh.scene.setSceneCaptureOutcome(c.setUpSucceeds, *after);
     runFrames(fresh.world, 12);
     if (c.roomAfter) {
       EXPECT_THAT(fresh.roomNames(), ::testing::ElementsAre("Room-" + uuid(2)));
-      EXPECT_TRUE(Room::IsInitialized());
+      EXPECT_TRUE(fresh.bounds.IsInitialized());
     } else {
       EXPECT_TRUE(fresh.roomNames().empty());
-      EXPECT_FALSE(Room::IsInitialized());
+      EXPECT_FALSE(fresh.bounds.IsInitialized());
     }
   }
 }
 
 TEST_F(RoomLoaderTest, EveryRoomCompetesForTheOnePortalAnchor) {
   // Two rooms, each with a ceiling; the second room's ceiling is nearer the camera.
-  const std::string text = R"({"rooms": [{"uuid": ")" + uuid(1) + R"(", "anchors": [{"uuid": ")" + uuid(11) +
-                           "\", " + ceilingMembers({0, 2.7f, 4}, -1, -1, 2, 2) + R"(}]}, {"uuid": ")" + uuid(2) +
-                           R"(", "anchors": [{"uuid": ")" + uuid(12) + "\", " +
-                           ceilingMembers({0, 2.7f, 1}, -1, -1, 2, 2) + "}]}]}";
+  const std::string text = R"({"rooms": [{"uuid": ")" + uuid(1) + R"(", "anchors": [{"uuid": ")" +
+                           uuid(11) + "\", " + ceilingMembers({0, 2.7f, 4}, -1, -1, 2, 2) +
+                           R"(}]}, {"uuid": ")" + uuid(2) + R"(", "anchors": [{"uuid": ")" +
+                           uuid(12) + "\", " + ceilingMembers({0, 2.7f, 1}, -1, -1, 2, 2) + "}]}]}";
   load(text);
   ASSERT_NE(room(1), nullptr);
   ASSERT_NE(room(2), nullptr);
   SceneObject& nearer = child(child(*room(2), 0), 1);
   EXPECT_EQ(loader.PortalAnchorPoint.get(), &nearer.transform());
-  EXPECT_TRUE(near(Room::Center(), {0, 2.7f, 1}));
+  EXPECT_TRUE(near(bounds.Center(), {0, 2.7f, 1}));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "portal_experience/portal_manager.h"
 #include "scenes/build_list.h"
 #include "scenes/visit_reporter.h"
+#include "tests/support/test_platform.h"
 
 namespace scenes {
 namespace {
@@ -17,7 +18,7 @@ constexpr double kOneFrame = 1.0 / 72.0;
 class PortalVisit : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    world_ = new engine::World;
+    world_ = new engine::World(test_support::testPlatform());
     registerBuildList(world_->scenes());
     world_->loadSceneNow(world_->scenes().indexOf("portal"));
     for (int i = 0; i < 300 * 72; ++i) world_->step(kFrame);
@@ -46,13 +47,13 @@ VisitReporter* PortalVisit::reporter_ = nullptr;
 
 TEST_F(PortalVisit, CeilingIsChosenAndTheRoomBoundsSetFromIt) {
   ASSERT_NE(reporter_->find("ceiling chosen at (0.00, 2.70, 0.00)"), nullptr);
-  using Room = PhasedRoomMovement::RoomData;
-  EXPECT_TRUE(Room::IsInitialized());
+  const auto& room = PhasedRoomMovement::RoomData::statics(*world_);
+  EXPECT_TRUE(room.IsInitialized());
   // The default ceiling is 4 × 5 m at 2.7 m: inset 0.5 m along x, 0.6 m along z.
-  EXPECT_NEAR(Room::MinBounds().x, -1.5f, 1e-4f);
-  EXPECT_NEAR(Room::MaxBounds().z, 1.9f, 1e-4f);
-  EXPECT_NEAR(Room::MinBounds().y, 0.7f, 1e-4f);
-  EXPECT_NEAR(Room::MaxBounds().y, 2.2f, 1e-4f);
+  EXPECT_NEAR(room.MinBounds().x, -1.5f, 1e-4f);
+  EXPECT_NEAR(room.MaxBounds().z, 1.9f, 1e-4f);
+  EXPECT_NEAR(room.MinBounds().y, 0.7f, 1e-4f);
+  EXPECT_NEAR(room.MaxBounds().y, 2.2f, 1e-4f);
 }
 
 TEST_F(PortalVisit, TwoBeamsOpenThePortalAfterAboutFiveHundredFrames) {
@@ -68,7 +69,8 @@ TEST_F(PortalVisit, TheChakraSequenceRunsOnTheRoadsTimes) {
   EXPECT_NEAR(at("creature phase PatrolSmooth"), 80, 2 * kOneFrame);
   EXPECT_NEAR(at("creature phase FaceTo"), 120, 2 * kOneFrame);
   for (int i = 0; i < 7; ++i) {
-    EXPECT_NEAR(at("chakra " + std::to_string(i + 1) + " lights"), 130 + 10 * i, 2 * kOneFrame) << i;
+    EXPECT_NEAR(at("chakra " + std::to_string(i + 1) + " lights"), 130 + 10 * i, 2 * kOneFrame)
+        << i;
   }
   EXPECT_NEAR(at("closing sound plays"), 210, 2 * kOneFrame);
   EXPECT_NEAR(at("creature phase PatrolSmoothEnd"), 220, 2 * kOneFrame);
@@ -81,8 +83,9 @@ TEST_F(PortalVisit, PinchingAgainClosesThePortalAndSwitchesTheAlienOff) {
   const double closedAt = at("energy volume 0.00");
   EXPECT_GT(at("alien switched off"), 272);
   EXPECT_LE(at("alien switched off"), closedAt);
-  EXPECT_TRUE(PortalManager::readyToClose);
-  EXPECT_LE(PortalManager::_volume, 0.0f);
+  const PortalManager::Statics& visit = PortalManager::statics(*world_);
+  EXPECT_TRUE(visit.readyToClose);
+  EXPECT_LE(visit._volume, 0.0f);
   // The closing pinch starts at 284.5 s of game time: 500 frames later the volume is gone.
   EXPECT_NEAR(closedAt + reporter_->openedAt(), 284.5 + 500 * kOneFrame, 4 * kOneFrame);
 }

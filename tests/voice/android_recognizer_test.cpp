@@ -1,5 +1,3 @@
-#include "voice/android_speech_recognizer.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,11 +6,12 @@
 
 #include "android/java_runtime.h"
 #include "android/permissions.h"
-#include "android/recognizer_bridge.h"
 #include "android/scene_messages.h"
 #include "engine/core/world.h"
 #include "engine/render/text.h"
+#include "tests/support/test_platform.h"
 #include "tests/voice/voice_test_support.h"
+#include "voice/android_speech_recognizer.h"
 #include "voice/log.h"
 #include "voice/parlomir.h"
 
@@ -44,7 +43,7 @@ class RecordingBridge : public android::JavaObject {
  public:
   explicit RecordingBridge(Strings& journal) : journal_(journal) {}
   const std::string& className() const override {
-    static const std::string name(android::kRecognizerBridgeClass);
+    static const std::string name(kRecognizerBridgeClass);
     return name;
   }
   std::optional<JavaValue> call(const JavaCall& c) override {
@@ -61,7 +60,8 @@ class RecordingBridgeClass : public android::JavaClass {
  public:
   explicit RecordingBridgeClass(Strings& journal) : journal_(journal) {}
   bool refuse = false;
-  std::shared_ptr<android::JavaObject> newInstance(android::JavaRuntime&, std::span<const JavaValue> args) override {
+  std::shared_ptr<android::JavaObject> newInstance(android::JavaRuntime&,
+                                                   std::span<const JavaValue> args) override {
     std::string text = "new";
     for (const JavaValue& v : args) {
       const auto* o = std::get_if<std::shared_ptr<android::JavaObject>>(&v);
@@ -88,7 +88,8 @@ class AndroidRecognizerTest : public ::testing::Test {
     auto& permissions = world.service<android::Permissions>();
     permissions.setGranted(android::kRecordAudio, true);
     permissions.setGranted(android::kWriteExternalStorage, true);
-    world.service<android::JavaRuntime>().registerClass(std::string(android::kRecognizerBridgeClass), bridgeClass);
+    world.service<android::JavaRuntime>().registerClass(std::string(kRecognizerBridgeClass),
+                                                        bridgeClass);
     engine::SceneObject& logObject = world.createObject("Log");
     logObject.addComponent<engine::Text>();
     log = &logObject.addComponent<Log>();
@@ -105,14 +106,17 @@ class AndroidRecognizerTest : public ::testing::Test {
     world.step(kFrame);
   }
   Strings take() { return std::exchange(journal, {}); }
-  bool logged(const std::string& line) const { return log->text().find("] " + line + "\n") != std::string::npos; }
+  bool logged(const std::string& line) const {
+    return log->text().find("] " + line + "\n") != std::string::npos;
+  }
 
   // Declared before the world, which still calls into them while it is torn down.
   Strings journal;
   std::vector<bool> inits;
   Strings delivered;
-  engine::World world;
-  std::shared_ptr<RecordingBridgeClass> bridgeClass = std::make_shared<RecordingBridgeClass>(journal);
+  engine::World world{test_support::testPlatform()};
+  std::shared_ptr<RecordingBridgeClass> bridgeClass =
+      std::make_shared<RecordingBridgeClass>(journal);
   Log* log = nullptr;
   Parlomir* voice = nullptr;
 };
@@ -122,17 +126,18 @@ constexpr const char* kActivity = "org.mindful.player.MindfulPlayerActivity";
 TEST_F(AndroidRecognizerTest, SetsTheBridgeUpAndHandsItTheWordsAfterItsInitResult) {
   voice->keyword = "bom";
   world.step(kFrame);
-  EXPECT_EQ(take(), (Strings{
-                        std::string("new ") + kActivity,
-                        "static void setRecieverObjectName(String) Voice",
-                        "static void setLogReceiverMethodName(String) onRecieveLogMess",
-                        "static void setRecognitionResultRecieverMethod(String) onRecognitionResult",
-                        "static void setCrashMessageRecieverMethod(String) onError",
-                        "static void setInitializationCompleteMethod(String) onInitResult",
-                        "void setBaseGrammarFile(String) chakra",
-                        "void setThreshold(float) 1e-10",
-                        "void runRecognizerSetup(String) en_US",
-                    }));
+  EXPECT_EQ(take(),
+            (Strings{
+                std::string("new ") + kActivity,
+                "static void setRecieverObjectName(String) Voice",
+                "static void setLogReceiverMethodName(String) onRecieveLogMess",
+                "static void setRecognitionResultRecieverMethod(String) onRecognitionResult",
+                "static void setCrashMessageRecieverMethod(String) onError",
+                "static void setInitializationCompleteMethod(String) onInitResult",
+                "void setBaseGrammarFile(String) chakra",
+                "void setThreshold(float) 1e-10",
+                "void runRecognizerSetup(String) en_US",
+            }));
   answer("onInitResult", "true");
   EXPECT_EQ(take(), (Strings{
                         "boolean addWordIntoDictionary(String, String) lamb L AE M",
@@ -206,7 +211,8 @@ TEST_F(AndroidRecognizerTest, ThresholdSettingsAreOnlyWarnedAbout) {
   voice->keywordThreshold = 1e-20;
   world.step(kFrame);
   EXPECT_TRUE(capture.contains("AndroidSpeechRecognizer. setVadThreshold not implemented yet!"));
-  EXPECT_TRUE(capture.contains("AndroidSpeechRecognizer. setKeywordThreshold not implemented yet!"));
+  EXPECT_TRUE(
+      capture.contains("AndroidSpeechRecognizer. setKeywordThreshold not implemented yet!"));
   const Strings calls = take();
   EXPECT_NE(std::find(calls.begin(), calls.end(), "void setThreshold(float) 1e-20"), calls.end());
 }

@@ -16,6 +16,7 @@
 #include "portal_experience/lvl.h"
 #include "scenes/chakra_reporter.h"
 #include "scenes/chakra_scene.h"
+#include "tests/support/test_platform.h"
 #include "tests/voice/voice_test_support.h"
 
 namespace voice::test {
@@ -46,7 +47,7 @@ class ChakraSpeechTest : public ::testing::Test {
 
   TempFolder folder;
   Synth synth;
-  engine::World world;
+  engine::World world{test_support::testPlatform()};
   scenes::ChakraReporter* reporter = nullptr;
   lvl* level = nullptr;
 };

@@ -1,5 +1,3 @@
-#include "voice/desktop_speech_recognizer.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +6,9 @@
 
 #include "engine/audio/microphone.h"
 #include "engine/core/world.h"
+#include "tests/support/test_platform.h"
 #include "tests/voice/voice_test_support.h"
+#include "voice/desktop_speech_recognizer.h"
 #include "voice/parlomir.h"
 
 namespace voice::test {
@@ -22,12 +22,11 @@ TEST(PcmConversion, ScalesRoundsHalfToEvenAndWritesLowByteFirst) {
     std::uint8_t low, high;
   };
   const Case cases[] = {
-      {0.5f, 0x00, 0x40},   // 16383.5 goes to the even 16384
-      {-1.0f, 0x01, 0x80},  // −32767
-      {1.0f, 0xFF, 0x7F},   // 32767
-      {0.0f, 0x00, 0x00},
-      {2.0f, 0xFF, 0x7F},   // beyond full scale: clamped, not wrapped
-      {-2.0f, 0x00, 0x80},  // −32768
+      {0.5f, 0x00, 0x40},                               // 16383.5 goes to the even 16384
+      {-1.0f, 0x01, 0x80},                              // −32767
+      {1.0f, 0xFF, 0x7F},                               // 32767
+      {0.0f, 0x00, 0x00},          {2.0f, 0xFF, 0x7F},  // beyond full scale: clamped, not wrapped
+      {-2.0f, 0x00, 0x80},                              // −32768
       {std::nanf(""), 0x00, 0x00},
   };
   for (const Case& c : cases) {
@@ -45,7 +44,8 @@ class DesktopTest : public ::testing::Test {
 
   void useMicrophone(const std::vector<std::int16_t>& samples) {
     writeWav(folder / "mic.wav", samples);
-    ASSERT_TRUE(world.service<engine::Microphone>().useFileMicrophone((folder / "mic.wav").string()));
+    ASSERT_TRUE(
+        world.service<engine::Microphone>().useFileMicrophone((folder / "mic.wav").string()));
   }
   DesktopSpeechRecognizer& make(bool printLog = false) {
     recognizer = std::make_unique<DesktopSpeechRecognizer>(world, printLog, api);
@@ -65,7 +65,7 @@ class DesktopTest : public ::testing::Test {
   }
 
   TempFolder folder;
-  engine::World world;
+  engine::World world{test_support::testPlatform()};
   std::shared_ptr<RecordingApi> api = std::make_shared<RecordingApi>();
   RecordingHost host;
   std::vector<GrammarFileStruct> grammars{{"chakra", {"lamb", "plum"}}};
@@ -82,24 +82,26 @@ TEST_F(DesktopTest, StartsUpInTheLibrarysOrder) {
   voice.grammarStructs = {{"chakra", {"lamb plum"}}, {"other", {"rom"}}};
   voice.pairsOfGraphemePhonemes = {{"zorg", "Z AO R G"}};
   world.step(kFrame);
-  EXPECT_EQ(api->calls, (Strings{
-                            "makeSR",
-                            "printLog 1",
-                            "setThreshold 1.000000013351432e-10",
-                            "setVadThreshold 4",
-                            "saveLogIntoFile 0",
-                            "setVadThreshold 4",
-                            "setBaseGrammar main",
-                            "runRecognizerSetup " + modelFolder("en_US"),
-                            "addWordIntoDictionary lamb|L AE M",
-                            "addWordIntoDictionary plum|P L AH M",
-                            "addWordIntoDictionary rom|R AA M",
-                            "addWordIntoDictionary home|HH OW M",
-                            "addWordIntoDictionary zorg|Z AO R G",
-                            "addGrammarString chakra|#JSGF V1.0;grammar commands;public <command> = (lamb plum);",
-                            "addGrammarString other|#JSGF V1.0;grammar commands;public <command> = (rom);",
-                            "setKeyword home",
-                        }));
+  EXPECT_EQ(
+      api->calls,
+      (Strings{
+          "makeSR",
+          "printLog 1",
+          "setThreshold 1.000000013351432e-10",
+          "setVadThreshold 4",
+          "saveLogIntoFile 0",
+          "setVadThreshold 4",
+          "setBaseGrammar main",
+          "runRecognizerSetup " + modelFolder("en_US"),
+          "addWordIntoDictionary lamb|L AE M",
+          "addWordIntoDictionary plum|P L AH M",
+          "addWordIntoDictionary rom|R AA M",
+          "addWordIntoDictionary home|HH OW M",
+          "addWordIntoDictionary zorg|Z AO R G",
+          "addGrammarString chakra|#JSGF V1.0;grammar commands;public <command> = (lamb plum);",
+          "addGrammarString other|#JSGF V1.0;grammar commands;public <command> = (rom);",
+          "setKeyword home",
+      }));
   EXPECT_TRUE(voice.speechRecognizer()->initialized());
   api->calls.clear();
   world.step(kFrame);
@@ -114,9 +116,11 @@ TEST_F(DesktopTest, ReportsEachStepOfInitialisationAsLogTexts) {
   make();
   initialise("en_US", "home");
   EXPECT_EQ(host.initResults, (Strings{"true"}));
-  EXPECT_EQ(host.logs, (Strings{"File microphone (mic.wav)", "start initialization", "add word:lamb phones:L AE M",
-                                "add word:plum phones:P L AH M", "add word:home phones:HH OW M",
-                                "try add grammar: chakra\n#JSGF V1.0;grammar commands;public <command> = (lamb) | (plum);",
+  EXPECT_EQ(host.logs, (Strings{"File microphone (mic.wav)", "start initialization",
+                                "add word:lamb phones:L AE M", "add word:plum phones:P L AH M",
+                                "add word:home phones:HH OW M",
+                                "try add grammar: chakra\n#JSGF V1.0;grammar commands;public "
+                                "<command> = (lamb) | (plum);",
                                 "try add keyword:home"}));
 }
 
@@ -131,7 +135,10 @@ TEST_F(DesktopTest, AFailedStepEndsInitialisationWithFalse) {
       {"runRecognizerSetup", "en_US", {"crash on init  " + modelFolder("en_US")}, false},
       {"", "de_DE", {"getWordsPhones empty dict", "error on init dictionary"}, false},
       {"", "xx_XX", {"error on init dictionary"}, false},
-      {"addWordIntoDictionary:plum", "en_US", {"crash on add word into dictionary :[plum] phones:[P L AH M]"}, false},
+      {"addWordIntoDictionary:plum",
+       "en_US",
+       {"crash on add word into dictionary :[plum] phones:[P L AH M]"},
+       false},
       {"addGrammarString", "en_US", {"crash on add grammar  chakra"}, true},
   };
   for (const Case& c : cases) {
@@ -144,7 +151,8 @@ TEST_F(DesktopTest, AFailedStepEndsInitialisationWithFalse) {
     EXPECT_EQ(host.errors, c.errors);
     EXPECT_EQ(host.initResults, (Strings{"false"}));
     EXPECT_EQ(api->callsOf("addGrammarString").size(), c.grammarAdded ? 1u : 0u);
-    EXPECT_EQ(api->callsOf("runRecognizerSetup"), (Strings{"runRecognizerSetup " + modelFolder(c.language)}));
+    EXPECT_EQ(api->callsOf("runRecognizerSetup"),
+              (Strings{"runRecognizerSetup " + modelFolder(c.language)}));
   }
 }
 
@@ -155,7 +163,8 @@ TEST_F(DesktopTest, TheMicrophoneIndexPicksADeviceOrFallsBackToTheFirst) {
     std::string index;
     bool logged;
   };
-  for (const Case& c : {Case{"0", true}, Case{"1", false}, Case{"x", false}, Case{"-1", false}, Case{"", false}}) {
+  for (const Case& c :
+       {Case{"0", true}, Case{"1", false}, Case{"x", false}, Case{"-1", false}, Case{"", false}}) {
     host = RecordingHost();
     make();
     initialise("en_US", "", c.index);
@@ -167,7 +176,8 @@ TEST_F(DesktopTest, TheMicrophoneIndexPicksADeviceOrFallsBackToTheFirst) {
 // Samples that survive the trip to float and back exactly, each telling where it was.
 std::vector<std::int16_t> ramp(int count) {
   std::vector<std::int16_t> s(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) s[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i % 4001 - 2000);
+  for (int i = 0; i < count; ++i)
+    s[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i % 4001 - 2000);
   return s;
 }
 
@@ -249,8 +259,8 @@ TEST_F(DesktopTest, ListeningFailuresAndSearchSwitchesAreReported) {
   api->answers["setSearchKeyword"] = 0;
   recognizer->switchGrammar("chakra");
   recognizer->searchKeyword();
-  EXPECT_EQ(host.errors, (Strings{"Can't start listening", "Can't start listening", "Can't switch grammar to chakra",
-                                  "Can't searchKeyword"}));
+  EXPECT_EQ(host.errors, (Strings{"Can't start listening", "Can't start listening",
+                                  "Can't switch grammar to chakra", "Can't searchKeyword"}));
 }
 
 TEST_F(DesktopTest, StoppingEndsTheRecordingAndARestartReadsTheNewClipFromItsStart) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "tests/support/test_platform.h"
 #include "tests/voice/voice_test_support.h"
 #include "voice/base_speech_recognizer.h"
 #include "voice/grammar_file_struct.h"
@@ -23,7 +24,8 @@ TEST(GrammarText, IsOneLineOfJsgfWithTheCommandsAsAlternatives) {
       {{"om"}, "#JSGF V1.0;grammar commands;public <command> = (om);"},
       {{"lamb", "plum"}, "#JSGF V1.0;grammar commands;public <command> = (lamb) | (plum);"},
       {{}, "#JSGF V1.0;grammar commands;public <command> = ;"},
-      {{"hello computer", "om"}, "#JSGF V1.0;grammar commands;public <command> = (hello computer) | (om);"},
+      {{"hello computer", "om"},
+       "#JSGF V1.0;grammar commands;public <command> = (hello computer) | (om);"},
   };
   for (const Case& c : cases) {
     // The grammar's own name never reaches the text.
@@ -41,7 +43,8 @@ TEST(GrammarText, ReplaceChangesEveryOccurrenceInEveryCommand) {
 }
 
 TEST(DictionaryText, EachLineIsAWordAndTheRestOfTheLine) {
-  const PronunciationDictionary dict("lamb L AE M\nself\nrom R AA M\r\nodd  two blanks\nlamb X\n\n\n");
+  const PronunciationDictionary dict(
+      "lamb L AE M\nself\nrom R AA M\r\nodd  two blanks\nlamb X\n\n\n");
   ASSERT_EQ(dict.size(), 5u);
   EXPECT_EQ(dict.word(1), "self");
   EXPECT_EQ(dict.find("lamb"), "L AE M");  // the first line of a repeated word counts
@@ -58,7 +61,8 @@ class DictionaryProbe : public BaseSpeechRecognizer {
  public:
   using BaseSpeechRecognizer::BaseSpeechRecognizer;
   std::optional<PronunciationMap> reduce(IParlomir* host, const std::string& language,
-                                         std::vector<GrammarFileStruct>& grammars, std::string& keyword) {
+                                         std::vector<GrammarFileStruct>& grammars,
+                                         std::string& keyword) {
     _parent = host;
     return getWordsPhones(language, grammars, keyword);
   }
@@ -67,8 +71,8 @@ class DictionaryProbe : public BaseSpeechRecognizer {
 
   void switchGrammar(const std::string&) override {}
   void searchKeyword() override {}
-  void initialization(IParlomir*, const std::string&, std::vector<GrammarFileStruct>&, const std::string&,
-                      const std::string&) override {}
+  void initialization(IParlomir*, const std::string&, std::vector<GrammarFileStruct>&,
+                      const std::string&, const std::string&) override {}
   void setVadThreshold(double) override {}
 
  protected:
@@ -91,9 +95,12 @@ class DictionaryTest : public ::testing::Test {
  protected:
   DictionaryTest() { world.application().setStreamingAssetsPath(folder.path().string()); }
 
-  void install(const std::string& text) { writeText(folder / "Voxmere.Dictionaries/EngDictionary.txt", text); }
+  void install(const std::string& text) {
+    writeText(folder / "Voxmere.Dictionaries/EngDictionary.txt", text);
+  }
 
-  std::optional<PronunciationMap> reduce(std::vector<GrammarFileStruct>& grammars, std::string& keyword,
+  std::optional<PronunciationMap> reduce(std::vector<GrammarFileStruct>& grammars,
+                                         std::string& keyword,
                                          const std::string& language = "en_US") {
     return probe.reduce(&host, language, grammars, keyword);
   }
@@ -111,7 +118,8 @@ TEST_F(DictionaryTest, KeepsOnlyTheWordsOfGrammarsAndKeywordOnce) {
   const auto map = reduce(grammars, keyword);
   ASSERT_TRUE(map);
   EXPECT_EQ(words(*map), (Strings{"lamb L AE M", "plum P L AH M", "rom R AA M"}));
-  EXPECT_EQ(grammars[0].commands, (Strings{"lamb plum", "plum"}));  // already in the dictionary's case
+  EXPECT_EQ(grammars[0].commands,
+            (Strings{"lamb plum", "plum"}));  // already in the dictionary's case
   EXPECT_EQ(keyword, "rom");
   EXPECT_TRUE(host.errors.empty());
   EXPECT_TRUE(probe.graphemeIsLower());
@@ -127,7 +135,8 @@ TEST_F(DictionaryTest, AnUpperCaseDictionaryUpperCasesCommandsKeywordAndMadeUpWo
   EXPECT_FALSE(probe.graphemeIsLower());
   EXPECT_EQ(grammars[0].commands, (Strings{"LAMB PLUM", "HOME"}));
   EXPECT_EQ(keyword, "ROM");
-  EXPECT_EQ(words(*map), (Strings{"LAMB L AE M", "PLUM P L AH M", "HOME HH OW M", "ROM R AA M", "ZZZ Z Z"}));
+  EXPECT_EQ(words(*map),
+            (Strings{"LAMB L AE M", "PLUM P L AH M", "HOME HH OW M", "ROM R AA M", "ZZZ Z Z"}));
 }
 
 TEST_F(DictionaryTest, AMiddleEntryStartingWithADigitCountsAsUpperCase) {
@@ -147,7 +156,8 @@ TEST_F(DictionaryTest, UnknownAndEmptyWordsAreReportedAtEveryOccurrence) {
   std::string keyword = "missing";  // a keyword the dictionary lacks is not reported
   const auto map = reduce(grammars, keyword);
   ASSERT_TRUE(map);
-  EXPECT_EQ(host.errors, (Strings{"dict not contains:", "dict not contains:zorg", "dict not contains:zorg"}));
+  EXPECT_EQ(host.errors,
+            (Strings{"dict not contains:", "dict not contains:zorg", "dict not contains:zorg"}));
   EXPECT_EQ(words(*map), (Strings{"lamb L AE M", "plum P L AH M"}));
   EXPECT_EQ(grammars[0].commands[0], "lamb  plum");
 }
@@ -198,13 +208,14 @@ TEST(DictionaryTexts, WithoutAHostGoToTheEngineLogAsWarnings) {
 }
 
 TEST(DictionaryTexts, TheInstalledEnglishDictionaryIsLowerCase) {
-  engine::World world;  // the build's streaming folder
+  engine::World world{test_support::testPlatform()};  // the build's streaming folder
   DictionaryProbe probe(world);
   RecordingHost host;
   std::vector<GrammarFileStruct> grammars{{"chakra", {"lamb", "home", "bomb"}}};
   std::string keyword = "bom";
   const auto map = probe.reduce(&host, "en_US", grammars, keyword);
-  ASSERT_TRUE(map) << "EngDictionary is not installed in " << world.application().streamingAssetsPath();
+  ASSERT_TRUE(map) << "EngDictionary is not installed in "
+                   << world.application().streamingAssetsPath();
   EXPECT_TRUE(probe.graphemeIsLower());
   EXPECT_EQ(words(*map), (Strings{"lamb L AE M", "home HH OW M", "bomb B AA M", "bom B AA M"}));
   EXPECT_TRUE(host.errors.empty());

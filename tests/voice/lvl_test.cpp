@@ -20,12 +20,13 @@ using Strings = std::vector<std::string>;
 // A back end that only notes whether listening was asked for.
 class ListeningProbe : public BaseSpeechRecognizer {
  public:
-  ListeningProbe(engine::World& world, bool& started) : BaseSpeechRecognizer(world), started_(started) {}
+  ListeningProbe(engine::World& world, bool& started)
+      : BaseSpeechRecognizer(world), started_(started) {}
   void startListening() override { started_ = true; }
   void switchGrammar(const std::string&) override {}
   void searchKeyword() override {}
-  void initialization(IParlomir*, const std::string&, std::vector<GrammarFileStruct>&, const std::string&,
-                      const std::string&) override {}
+  void initialization(IParlomir*, const std::string&, std::vector<GrammarFileStruct>&,
+                      const std::string&, const std::string&) override {}
   void setVadThreshold(double) override {}
 
  protected:
@@ -42,7 +43,8 @@ class LevelTest : public ::testing::Test {
     world.logger().removeStandardErrorSink();
     voice.setSpeechRecognizer(std::make_unique<ListeningProbe>(world, listening));
     for (int i = 0; i < 7; ++i) {
-      auto& marker = world.createObject("Chakra " + std::to_string(i + 1)).addComponent<ChakraControl>();
+      auto& marker =
+          world.createObject("Chakra " + std::to_string(i + 1)).addComponent<ChakraControl>();
       marker.alpha = 0;
       level.stack.emplace_back(marker);
       markers.push_back(&marker);
@@ -106,7 +108,7 @@ TEST_F(LevelTest, WordsDuringAFillingAndOtherCasesAreIgnored) {
   run(2);
   const float during = level.pumpitTime;
   level.Recognize("plum");
-  EXPECT_EQ(level.pumpitTime, during);  // the filling keeps its five seconds
+  EXPECT_EQ(level.pumpitTime, during);    // the filling keeps its five seconds
   EXPECT_EQ(capture.lines().size(), 1u);  // only the accepted word is logged
   run(3.1);
   EXPECT_NEAR(level.currentLVL, 1.0f / 7, 0.003f);
@@ -130,7 +132,8 @@ TEST_F(LevelTest, EachChakraAcceptsOnlyItsOwnWords) {
       level.current = chakra;
       level.pumpit = false;
       level.Recognize(words[w]);
-      EXPECT_EQ(level.pumpit, accepted[static_cast<std::size_t>(chakra)][w]) << "chakra " << chakra + 1 << " " << words[w];
+      EXPECT_EQ(level.pumpit, accepted[static_cast<std::size_t>(chakra)][w])
+          << "chakra " << chakra + 1 << " " << words[w];
     }
   }
 }

@@ -22,24 +22,31 @@ using Strings = std::vector<std::string>;
 // A back end that writes each call the host makes into a journal.
 class FakeRecognizer : public BaseSpeechRecognizer {
  public:
-  FakeRecognizer(engine::World& world, Strings& journal) : BaseSpeechRecognizer(world), journal_(journal) {}
+  FakeRecognizer(engine::World& world, Strings& journal)
+      : BaseSpeechRecognizer(world), journal_(journal) {}
 
   void Dispose() override { journal_.push_back("Dispose"); }
   void startListening() override { journal_.push_back("startListening"); }
   void stopListening() override { journal_.push_back("stopListening"); }
-  void switchGrammar(const std::string& name) override { journal_.push_back("switchGrammar " + name); }
+  void switchGrammar(const std::string& name) override {
+    journal_.push_back("switchGrammar " + name);
+  }
   void searchKeyword() override { journal_.push_back("searchKeyword"); }
-  void initialization(IParlomir* parent, const std::string& language, std::vector<GrammarFileStruct>& grammars,
-                      const std::string& keyword, const std::string& microphone) override {
+  void initialization(IParlomir* parent, const std::string& language,
+                      std::vector<GrammarFileStruct>& grammars, const std::string& keyword,
+                      const std::string& microphone) override {
     std::string commands;
     for (const auto& g : grammars) {
       for (const auto& c : g.commands) commands += "[" + c + "]";
     }
-    journal_.push_back("initialization " + parent->getObjectName() + " " + language + " " + commands + " " +
-                       keyword + " " + microphone + " timeout " + std::to_string(timeoutInterval()));
+    journal_.push_back("initialization " + parent->getObjectName() + " " + language + " " +
+                       commands + " " + keyword + " " + microphone + " timeout " +
+                       std::to_string(timeoutInterval()));
   }
   void processing() override { journal_.push_back("processing"); }
-  void setVadThreshold(double v) override { journal_.push_back("setVadThreshold " + std::to_string(v)); }
+  void setVadThreshold(double v) override {
+    journal_.push_back("setVadThreshold " + std::to_string(v));
+  }
   void onInitResult(const std::string& v) override {
     BaseSpeechRecognizer::onInitResult(v);
     journal_.push_back("onInitResult " + v);
@@ -84,7 +91,9 @@ class ParlomirTest : public ::testing::Test {
     }
     return out;
   }
-  Strings since(std::size_t from) const { return Strings(journal.begin() + static_cast<std::ptrdiff_t>(from), journal.end()); }
+  Strings since(std::size_t from) const {
+    return Strings(journal.begin() + static_cast<std::ptrdiff_t>(from), journal.end());
+  }
 
   // Declared before the world, which still calls the back end while it is torn down.
   Strings journal;
@@ -102,10 +111,12 @@ TEST_F(ParlomirTest, InitialisesTheBackEndOnceOnTheFirstFrameFromItsFields) {
   voice.pairsOfGraphemePhonemes = {{"zorg", "Z AO R G"}, {"bom", "B OW M"}};
   world.step(kFrame);
   world.step(kFrame);
-  EXPECT_EQ(journal, (Strings{"keywordThreshold 1.000000013351432e-10", "setVadThreshold 4.000000",
-                              "initialization Voice de_DE [lamb plum][home][bom] Bom 3 timeout 100.000000",
-                              "processing", "processing"}));
-  EXPECT_EQ(voice.grammarStructs[0].commands, (Strings{"lamb plum", "home"}));  // lower-cased in place
+  EXPECT_EQ(journal,
+            (Strings{"keywordThreshold 1.000000013351432e-10", "setVadThreshold 4.000000",
+                     "initialization Voice de_DE [lamb plum][home][bom] Bom 3 timeout 100.000000",
+                     "processing", "processing"}));
+  EXPECT_EQ(voice.grammarStructs[0].commands,
+            (Strings{"lamb plum", "home"}));  // lower-cased in place
 }
 
 TEST_F(ParlomirTest, WithoutAKeywordEveryResultIsDelivered) {
@@ -223,8 +234,8 @@ TEST(ParlomirAndroid, AsksForBothPermissionsOnItsFirstFrameAndWaitsForThem) {
   voice.setSpeechRecognizer(std::make_unique<FakeRecognizer>(world, journal));
   voice.grammarStructs = {{"g", {"lamb"}}};
   for (int i = 0; i < 3; ++i) world.step(kFrame);
-  EXPECT_EQ(permissions.requests(),
-            (Strings{"android.permission.RECORD_AUDIO", "android.permission.WRITE_EXTERNAL_STORAGE"}));
+  EXPECT_EQ(permissions.requests(), (Strings{"android.permission.RECORD_AUDIO",
+                                             "android.permission.WRITE_EXTERNAL_STORAGE"}));
   EXPECT_TRUE(journal.empty());
   permissions.setGranted(android::kRecordAudio, true);
   world.step(kFrame);

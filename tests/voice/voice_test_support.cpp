@@ -12,7 +12,6 @@ namespace voice::test {
 
 namespace {
 
-
 void put16(std::ofstream& out, std::uint16_t v) {
   const char b[2] = {static_cast<char>(v & 0xff), static_cast<char>(v >> 8)};
   out.write(b, 2);
@@ -64,29 +63,33 @@ const std::vector<std::int16_t>* Synth::speak(const std::string& text) {
   if (auto it = cache_.find(text); it != cache_.end()) return &it->second;
   if (folder_.path().empty()) return nullptr;
   const std::filesystem::path wav = folder_ / ("word-" + std::to_string(cache_.size()) + ".wav");
-  if (!speech_audio::runProgram({"flite", "-voice", speaker_.voice, "--setf", "duration_stretch=" + std::to_string(speaker_.stretch),
-            "-t", text, "-o", wav.string()})) {
+  if (!speech_audio::runProgram({"flite", "-voice", speaker_.voice, "--setf",
+                                 "duration_stretch=" + std::to_string(speaker_.stretch), "-t", text,
+                                 "-o", wav.string()})) {
     return nullptr;
   }
   std::optional<speech_audio::PcmAudio> audio = speech_audio::readWav(wav);
   if (!audio || audio->samples.empty()) return nullptr;
-  std::vector<std::int16_t> samples = speech_audio::resample(audio->samples, audio->sampleRate, kRate);
+  std::vector<std::int16_t> samples =
+      speech_audio::resample(audio->samples, audio->sampleRate, kRate);
   int peak = 1;
   for (std::int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
   const double gain = speaker_.peak * 32767.0 / peak;
   for (std::int16_t& s : samples) {
-    s = static_cast<std::int16_t>(std::clamp(static_cast<int>(std::lround(s * gain)), -32767, 32767));
+    s = static_cast<std::int16_t>(
+        std::clamp(static_cast<int>(std::lround(s * gain)), -32767, 32767));
   }
   return &cache_.emplace(text, std::move(samples)).first->second;
 }
 
-std::optional<Chant> makeChant(Synth& synth, const std::vector<std::string>& words, double leadSeconds,
-                               double gapSeconds) {
+std::optional<Chant> makeChant(Synth& synth, const std::vector<std::string>& words,
+                               double leadSeconds, double gapSeconds) {
   Chant chant;
   std::minstd_rand noise(7);
   auto silence = [&](double seconds) {
     const auto n = static_cast<std::size_t>(seconds * kRate);
-    for (std::size_t i = 0; i < n; ++i) chant.samples.push_back(static_cast<std::int16_t>(static_cast<int>(noise() % 61) - 30));
+    for (std::size_t i = 0; i < n; ++i)
+      chant.samples.push_back(static_cast<std::int16_t>(static_cast<int>(noise() % 61) - 30));
   };
   silence(leadSeconds);
   for (const std::string& word : words) {
@@ -131,7 +134,9 @@ void RecordingApi::disposeSR(void* h) {
   disposed.push_back(h);
 }
 void RecordingApi::printLog(void*, std::int32_t on) { note("printLog", std::to_string(on)); }
-void RecordingApi::saveLogIntoFile(void*, std::int32_t on) { note("saveLogIntoFile", std::to_string(on)); }
+void RecordingApi::saveLogIntoFile(void*, std::int32_t on) {
+  note("saveLogIntoFile", std::to_string(on));
+}
 void RecordingApi::setThreshold(void*, double v) {
   char text[32];
   std::snprintf(text, sizeof text, "%.17g", v);
@@ -186,7 +191,8 @@ int matchedInOrder(const std::vector<std::string>& spoken, const std::vector<std
   std::vector<std::vector<int>> best(spoken.size() + 1, std::vector<int>(heard.size() + 1, 0));
   for (std::size_t i = 1; i <= spoken.size(); ++i) {
     for (std::size_t j = 1; j <= heard.size(); ++j) {
-      best[i][j] = spoken[i - 1] == heard[j - 1] ? best[i - 1][j - 1] + 1 : std::max(best[i - 1][j], best[i][j - 1]);
+      best[i][j] = spoken[i - 1] == heard[j - 1] ? best[i - 1][j - 1] + 1
+                                                 : std::max(best[i - 1][j], best[i][j - 1]);
     }
   }
   return best[spoken.size()][heard.size()];

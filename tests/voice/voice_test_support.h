@@ -34,7 +34,8 @@ class TempFolder {
 };
 
 void writeText(const std::filesystem::path& path, std::string_view text);
-void writeWav(const std::filesystem::path& path, std::span<const std::int16_t> samples, int rate = kRate);
+void writeWav(const std::filesystem::path& path, std::span<const std::int16_t> samples,
+              int rate = kRate);
 
 // The voice and pace the end-to-end chants are spoken in.
 struct Speaker {
@@ -60,8 +61,8 @@ struct Chant {
   std::vector<std::int16_t> samples;
   std::vector<double> wordEnds;  // seconds into the chant where each word stops
 };
-std::optional<Chant> makeChant(Synth& synth, const std::vector<std::string>& words, double leadSeconds,
-                               double gapSeconds);
+std::optional<Chant> makeChant(Synth& synth, const std::vector<std::string>& words,
+                               double leadSeconds, double gapSeconds);
 
 // A host that keeps every callback.
 class RecordingHost : public IParlomir {

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/test_platform.h"
+
 namespace xr::test {
 namespace {
 
@@ -144,6 +146,21 @@ TEST(RoomSet, FileErrorsStartWithThePath) {
 
   EXPECT_FALSE(RoomSet::load(path, error));
   EXPECT_EQ(error, path.string() + ": cannot open the room file");
+}
+
+TEST(RoomSet, TheDefaultRoomIsTheDataRootsAndNeedsOne) {
+  std::string error;
+  const engine::Platform platform = test_support::testPlatform();
+  EXPECT_EQ(RoomSet::defaultRoomPath(platform),
+            std::filesystem::path(platform.dataPath) / "rooms" / "default_room.json");
+  const auto shipped = RoomSet::loadDefault(platform, error);
+  ASSERT_TRUE(shipped) << error;
+  EXPECT_EQ(shipped->rooms().size(), 1u);
+
+  const engine::Platform none;
+  EXPECT_TRUE(RoomSet::defaultRoomPath(none).empty());
+  EXPECT_FALSE(RoomSet::loadDefault(none, error));
+  EXPECT_EQ(error, "no data folder is set, so there is no default room (rooms/default_room.json)");
 }
 
 }  // namespace

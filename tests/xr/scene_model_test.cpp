@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "tests/support/test_platform.h"
 
 namespace xr::test {
 namespace {
@@ -121,7 +122,7 @@ class RoomSurveyor : public engine::Component {
 
 class SceneModelTest : public testing::Test {
  protected:
-  engine::World world;
+  engine::World world{test_support::testPlatform()};
   SceneModel& scene = world.service<SceneModel>();
 
   // Runs the loader flow to its end (a frame per request at most).
@@ -179,9 +180,9 @@ TEST_F(SceneModelTest, DefaultRoomReadsThroughTheLoaderFlow) {
     labels.push_back(a.labels[0]);
     EXPECT_TRUE(a.located && a.position && a.rotation) << a.labels[0];
   }
-  EXPECT_EQ(labels, (std::vector<std::string>{"Ceiling", "Floor", "WallFace", "WallFace",
-                                              "WallFace", "WallFace", "Table", "Couch",
-                                              "GlobalMesh"}));
+  EXPECT_EQ(labels,
+            (std::vector<std::string>{"Ceiling", "Floor", "WallFace", "WallFace", "WallFace",
+                                      "WallFace", "Table", "Couch", "GlobalMesh"}));
   if (testing::Test::HasFailure()) return;
 
   const SeenAnchor& ceiling = *findLabel(room, "Ceiling");
@@ -216,9 +217,9 @@ TEST_F(SceneModelTest, DefaultRoomReadsThroughTheLoaderFlow) {
     float lowest = 10;
     for (int corner = 0; corner < 8; ++corner) {
       const Vector3 e = a.volume->extents;
-      const Vector3 local = a.volume->center + Vector3{corner & 1 ? e.x : -e.x,
-                                                       corner & 2 ? e.y : -e.y,
-                                                       corner & 4 ? e.z : -e.z};
+      const Vector3 local =
+          a.volume->center +
+          Vector3{corner & 1 ? e.x : -e.x, corner & 2 ? e.y : -e.y, corner & 4 ? e.z : -e.z};
       const Vector3 p = a.toWorld(local);
       EXPECT_TRUE(insideDefaultRoom(p)) << label;
       lowest = std::min(lowest, p.y);
@@ -352,7 +353,7 @@ engine::Task<void> setUpRoom(SceneModel& scene, CaptureLog& log) {
 
 TEST_F(SceneModelTest, CaptureSetsUpTheRoomsItIsToldTo) {
   std::string error;
-  const std::optional<RoomSet> defaultRoom = RoomSet::loadDefault(error);
+  const std::optional<RoomSet> defaultRoom = RoomSet::loadDefault(world.platform(), error);
   ASSERT_TRUE(defaultRoom) << error;
   struct Case {
     const char* name;
@@ -360,13 +361,12 @@ TEST_F(SceneModelTest, CaptureSetsUpTheRoomsItIsToldTo) {
     bool givesRooms;
     std::size_t roomsAfter;
   };
-  for (const Case& c : {Case{"success with a room", true, true, 1},
-                        Case{"user gave up", false, true, 0},
-                        Case{"success, rooms unchanged", true, false, 0}}) {
+  for (const Case& c :
+       {Case{"success with a room", true, true, 1}, Case{"user gave up", false, true, 0},
+        Case{"success, rooms unchanged", true, false, 0}}) {
     SCOPED_TRACE(c.name);
     scene.clearRooms();
-    scene.setSceneCaptureOutcome(c.succeeds,
-                                 c.givesRooms ? defaultRoom : std::optional<RoomSet>());
+    scene.setSceneCaptureOutcome(c.succeeds, c.givesRooms ? defaultRoom : std::optional<RoomSet>());
     CaptureLog log;
     (void)setUpRoom(scene, log);
     for (int i = 0; i < 10 && !log.done; ++i) world.step(kFrame);
@@ -460,7 +460,7 @@ TEST_F(SceneModelTest, MeshNeedsSpansLargeEnough) {
   indices.fill(-1);
   EXPECT_FALSE(mesh.tryGetMesh(std::span(vertices).first(3), indices));
   EXPECT_FALSE(mesh.tryGetMesh(vertices, std::span(indices).first(5)));
-  EXPECT_EQ(indices[0], -1);  // nothing written on failure
+  EXPECT_EQ(indices[0], -1);                        // nothing written on failure
   ASSERT_TRUE(mesh.tryGetMesh(vertices, indices));  // larger spans are fine
   EXPECT_EQ(indices, (std::array<int, 7>{0, 2, 1, 1, 2, 3, -1}));
   EXPECT_EQ(vertices[3], (Vector3{1, 1, 0}));
@@ -524,7 +524,7 @@ TEST(SceneModelLifetime, HandlesOutliveTheirWorldHarmlessly) {
   AnchorLocatable locatable;
   CaptureLog log;
   {
-    engine::World world;
+    engine::World world{test_support::testPlatform()};
     auto& scene = world.service<SceneModel>();
     std::vector<Anchor> rooms, children;
     (void)scene.fetchRooms(rooms);
@@ -545,28 +545,44 @@ TEST(SceneModelLifetime, HandlesOutliveTheirWorldHarmlessly) {
   EXPECT_FALSE(locatable.tryGetSceneAnchorPose(pose));
 }
 
+TEST(SceneModelWithoutData, HasNoRoomsAndSaysWhy) {
+  engine::World world;
+  engine::LogCapture log(world.logger());
+  auto& scene = world.service<SceneModel>();
+  std::vector<Anchor> rooms;
+  engine::Task<bool> fetch = scene.fetchRooms(rooms);
+  world.step(kFrame);
+  ASSERT_TRUE(fetch.isCompleted());
+  EXPECT_TRUE(rooms.empty());
+  EXPECT_TRUE(
+      log.contains("scene model: no rooms, the default room did not load: no data folder is "
+                   "set, so there is no default room (rooms/default_room.json)"));
+  std::string error;
+  EXPECT_FALSE(scene.loadDefaultRoom(error));
+  EXPECT_NE(error.find("no data folder is set"), std::string::npos) << error;
+}
+
 TEST(Uuid, PrintsLowerCaseHexInGroups) {
   struct Case {
     Uuid bytes;
     const char* text;
   };
-  for (const Case& c :
-       {Case{Uuid{}, "00000000-0000-0000-0000-000000000000"},
-        Case{Uuid{0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef, 0xfe, 0xdc, 0xba, 0x98, 0x76,
-                  0x54, 0x32, 0x10},
-             "01234567-89ab-cdef-fedc-ba9876543210"},
-        Case{Uuid{0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
-                  0xff, 0xff, 0x0f},
-             "ffffffff-ffff-ffff-ffff-ffffffffff0f"}}) {
+  for (const Case& c : {Case{Uuid{}, "00000000-0000-0000-0000-000000000000"},
+                        Case{Uuid{0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef, 0xfe, 0xdc, 0xba,
+                                  0x98, 0x76, 0x54, 0x32, 0x10},
+                             "01234567-89ab-cdef-fedc-ba9876543210"},
+                        Case{Uuid{0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+                                  0xff, 0xff, 0xff, 0xff, 0x0f},
+                             "ffffffff-ffff-ffff-ffff-ffffffffff0f"}}) {
     EXPECT_EQ(toUuidString(c.bytes), c.text);
     EXPECT_EQ(parseUuid(c.text), c.bytes);
   }
   EXPECT_EQ(toUuidString(*parseUuid("01234567-89AB-CDEF-FEDC-BA9876543210")),
             "01234567-89ab-cdef-fedc-ba9876543210");
-  for (const char* bad : {"", "0123456789abcdeffedcba9876543210",
-                          "01234567-89ab-cdef-fedc-ba987654321", "01234567-89ab-cdef-fedc-ba98765432100",
-                          "0123456-789ab-cdef-fedc-ba9876543210", "0123456g-89ab-cdef-fedc-ba9876543210",
-                          "01234567_89ab_cdef_fedc_ba9876543210"}) {
+  for (const char* bad :
+       {"", "0123456789abcdeffedcba9876543210", "01234567-89ab-cdef-fedc-ba987654321",
+        "01234567-89ab-cdef-fedc-ba98765432100", "0123456-789ab-cdef-fedc-ba9876543210",
+        "0123456g-89ab-cdef-fedc-ba9876543210", "01234567_89ab_cdef_fedc_ba9876543210"}) {
     EXPECT_FALSE(parseUuid(bad)) << bad;
   }
 }

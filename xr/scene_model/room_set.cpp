@@ -5,14 +5,9 @@
 #include <fstream>
 #include <initializer_list>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
-
-#include <nlohmann/json.hpp>
-
-#ifndef MINDFUL_DATA_DIR
-#error "MINDFUL_DATA_DIR must name the data folder (set by xr/scene_model.cmake)"
-#endif
 
 namespace xr {
 namespace {
@@ -91,7 +86,8 @@ Uuid readUuid(const Json& object, const std::string& path) {
   const std::string at = member(path, "uuid");
   const std::string text = readString(required(object, path, "uuid"), at);
   auto uuid = parseUuid(text);
-  if (!uuid) throw FormatError(at, "must be 32 hex digits grouped 8-4-4-4-12, got \"" + text + "\"");
+  if (!uuid)
+    throw FormatError(at, "must be 32 hex digits grouped 8-4-4-4-12, got \"" + text + "\"");
   if (*uuid == Uuid{}) throw FormatError(at, "must not be the all-zero uuid");
   return *uuid;
 }
@@ -131,8 +127,8 @@ MeshDescription readMesh(const Json& j, const std::string& path) {
   if (!indices.is_array()) throw FormatError(ipath, "must be an array of vertex indices");
   if (indices.empty()) throw FormatError(ipath, "must hold at least one triangle");
   if (indices.size() % 3 != 0) {
-    throw FormatError(ipath, "must be a multiple of 3 (3 per triangle), got " +
-                                 std::to_string(indices.size()));
+    throw FormatError(
+        ipath, "must be a multiple of 3 (3 per triangle), got " + std::to_string(indices.size()));
   }
   const std::uint64_t count = mesh.vertices.size();
   for (std::size_t i = 0; i < indices.size(); ++i) {
@@ -181,7 +177,8 @@ AnchorDescription readAnchor(const Json& j, const std::string& path) {
       anchor.rotation = engine::Quaternion::euler(readVector(*r, member(ppath, "rotation")));
     }
   }
-  if (const Json* plane = optional(j, "plane")) anchor.plane = readPlane(*plane, member(path, "plane"));
+  if (const Json* plane = optional(j, "plane"))
+    anchor.plane = readPlane(*plane, member(path, "plane"));
   if (const Json* volume = optional(j, "volume")) {
     anchor.volume = readVolume(*volume, member(path, "volume"));
   }
@@ -266,8 +263,17 @@ std::optional<RoomSet> RoomSet::load(const std::filesystem::path& path, std::str
   return set;
 }
 
-std::filesystem::path RoomSet::defaultRoomPath() {
-  return std::filesystem::path(MINDFUL_DATA_DIR) / "rooms" / "default_room.json";
+std::filesystem::path RoomSet::defaultRoomPath(const engine::Platform& platform) {
+  if (platform.dataPath.empty()) return {};
+  return std::filesystem::path(platform.dataPath) / "rooms" / "default_room.json";
+}
+
+std::optional<RoomSet> RoomSet::loadDefault(const engine::Platform& platform, std::string& error) {
+  if (platform.dataPath.empty()) {
+    error = "no data folder is set, so there is no default room (rooms/default_room.json)";
+    return std::nullopt;
+  }
+  return load(defaultRoomPath(platform), error);
 }
 
 }  // namespace xr

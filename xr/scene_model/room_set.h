@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/platform.h"
 #include "engine/math/bounds.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/rect.h"
@@ -79,11 +80,10 @@ class RoomSet {
   static std::optional<RoomSet> parse(std::string_view text, std::string& error);
   // Errors are prefixed with the path.
   static std::optional<RoomSet> load(const std::filesystem::path& path, std::string& error);
-  // data/rooms/default_room.json of the source tree.
-  static std::filesystem::path defaultRoomPath();
-  static std::optional<RoomSet> loadDefault(std::string& error) {
-    return load(defaultRoomPath(), error);
-  }
+  // rooms/default_room.json under the platform's data root; empty when it has none.
+  static std::filesystem::path defaultRoomPath(const engine::Platform& platform);
+  // Fails, saying so, when the platform has no data root.
+  static std::optional<RoomSet> loadDefault(const engine::Platform& platform, std::string& error);
 
   const std::vector<RoomDescription>& rooms() const { return rooms_; }
 

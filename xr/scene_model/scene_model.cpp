@@ -42,7 +42,9 @@ bool SceneModel::loadRoomText(std::string_view text, std::string& error) {
 }
 
 bool SceneModel::loadDefaultRoom(std::string& error) {
-  return loadRoomFile(RoomSet::defaultRoomPath(), error);
+  auto set = RoomSet::loadDefault(store_->world.platform(), error);
+  if (set) setRooms(*set);
+  return set.has_value();
 }
 
 void SceneModel::setRooms(const RoomSet& rooms) { store_->install(rooms); }

@@ -48,6 +48,7 @@ class SceneModel final : public engine::System {
   // Loading replaces every room; anchors handed out before go stale. On failure nothing changes.
   bool loadRoomFile(const std::filesystem::path& path, std::string& error);
   bool loadRoomText(std::string_view text, std::string& error);
+  // The data root's rooms/default_room.json; fails when the world's platform has no data root.
   bool loadDefaultRoom(std::string& error);
   void setRooms(const RoomSet& rooms);
   // No rooms at all, as before the user's first set-up.

@@ -13,9 +13,7 @@ AnchorRecord* SceneStore::find(std::uint32_t gen, int index) {
   return &anchors[static_cast<std::size_t>(index)];
 }
 
-AnchorKey SceneStore::keyOf(int index) {
-  return AnchorKey{weak_from_this(), generation, index};
-}
+AnchorKey SceneStore::keyOf(int index) { return AnchorKey{weak_from_this(), generation, index}; }
 
 void SceneStore::install(const RoomSet& set) {
   ++generation;
@@ -49,7 +47,7 @@ void SceneStore::install(const RoomSet& set) {
 void SceneStore::ensureLoaded() {
   if (loaded) return;
   std::string error;
-  if (auto set = RoomSet::loadDefault(error)) {
+  if (auto set = RoomSet::loadDefault(world.platform(), error)) {
     install(*set);
   } else {
     world.logger().error("scene model: no rooms, the default room did not load: " + error);

@@ -69,7 +69,8 @@ bool SimulatedHeadset::start() {
   if (!initialized_) return false;
   if (started_) return true;
   using C = InputDeviceCharacteristics;
-  head_ = devices_.connect({"Simulated Headset", C::HeadMounted | C::TrackedDevice,
+  head_ = devices_.connect({"Simulated Headset",
+                            C::HeadMounted | C::TrackedDevice,
                             {XRNode::Head, XRNode::CenterEye, XRNode::LeftEye, XRNode::RightEye}});
   leftHand_ = devices_.connect({"Simulated Hand - Left",
                                 C::HeldInHand | C::HandTracking | C::TrackedDevice | C::Left,
@@ -134,11 +135,11 @@ TrackingSample SimulatedHeadset::keyboardMouseUser() {
   auto place = [&](HandSample& hand, const HandSample& restHand, bool lifted, bool pinch,
                    float side) {
     // Lifted: a little in front of and above the head; otherwise relaxed at the side.
-    const Vector3 offset = lifted ? Vector3{side * 0.15f, 0.3f, 0.25f}
-                                  : restHand.pose.position - rest.head.position;
-    hand.pose = {walkPosition_ + yaw * Vector3{offset.x, 0.0f, offset.z} +
-                     Vector3{0.0f, offset.y, 0.0f},
-                 yaw};
+    const Vector3 offset =
+        lifted ? Vector3{side * 0.15f, 0.3f, 0.25f} : restHand.pose.position - rest.head.position;
+    hand.pose = {
+        walkPosition_ + yaw * Vector3{offset.x, 0.0f, offset.z} + Vector3{0.0f, offset.y, 0.0f},
+        yaw};
     hand.tracked = true;
     hand.pinch = pinch;
   };

@@ -29,7 +29,7 @@ class SimulatedHeadset final : public engine::System, public Loader {
  public:
   // Reads the keyboard after it is latched, feeds the devices before they are.
   static constexpr int kOrder = -98;
-  static constexpr float kWalkSpeed = 1.4f;            // metres per second
+  static constexpr float kWalkSpeed = 1.4f;  // metres per second
   static constexpr float kLookDegreesPerPixel = 0.2f;
   static constexpr float kMaxPitch = 85.0f;
 

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <fstream>
 #include <initializer_list>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace xr {
 

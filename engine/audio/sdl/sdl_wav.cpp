@@ -1,5 +1,4 @@
-#include "engine/audio/sdl/sdl_wav.h"
-
+// The audio layer's WAV decoding over SDL's loader and sample converter.
 #include <SDL.h>
 
 #include <algorithm>
@@ -7,14 +6,12 @@
 #include <cstring>
 #include <filesystem>
 
-namespace engine::sdl {
+#include "engine/audio/sdl/sdl_subsystem.h"
+#include "engine/audio/wav_decoding.h"
+
+namespace engine {
 
 namespace {
-
-std::string sdlError() {
-  const char* e = SDL_GetError();
-  return (e && *e) ? std::string(e) : std::string("unknown SDL error");
-}
 
 struct WavBuffer {
   Uint8* data = nullptr;
@@ -31,7 +28,7 @@ bool convert(SDL_AudioFormat fromFormat, int fromChannels, int fromRate, int toC
   SDL_ClearError();
   if (SDL_BuildAudioCVT(&cvt, fromFormat, static_cast<Uint8>(fromChannels), fromRate, AUDIO_F32SYS,
                         static_cast<Uint8>(toChannels), toRate) < 0) {
-    error = "unsupported sample format (" + sdlError() + ")";
+    error = "unsupported sample format (" + sdl::lastError() + ")";
     return false;
   }
   const std::size_t frameBytes = static_cast<std::size_t>(SDL_AUDIO_BITSIZE(fromFormat) / 8) *
@@ -53,7 +50,7 @@ bool convert(SDL_AudioFormat fromFormat, int fromChannels, int fromRate, int toC
   cvt.len = static_cast<int>(len);
   if (cvt.needed) {
     if (SDL_ConvertAudio(&cvt) < 0) {
-      error = "sample conversion failed (" + sdlError() + ")";
+      error = "sample conversion failed (" + sdl::lastError() + ")";
       return false;
     }
   } else {
@@ -80,7 +77,7 @@ bool decodeWav(const std::string& path, DecodedAudio& out, std::string& error) {
   SDL_ClearError();
   SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
   if (!file) {
-    error = prefix + "the file cannot be opened (" + sdlError() + ")";
+    error = prefix + "the file cannot be opened (" + sdl::lastError() + ")";
     return false;
   }
   SDL_AudioSpec spec;
@@ -88,7 +85,7 @@ bool decodeWav(const std::string& path, DecodedAudio& out, std::string& error) {
   Uint32 bytes = 0;
   // Frees the stream whether or not decoding succeeds.
   if (!SDL_LoadWAV_RW(file, 1, &spec, &wav.data, &bytes)) {
-    error = prefix + "not a valid WAV file (" + sdlError() + ")";
+    error = prefix + "not a valid WAV file (" + sdl::lastError() + ")";
     return false;
   }
   if (spec.channels == 0 || spec.freq <= 0) {
@@ -117,4 +114,4 @@ bool convertToMono(std::span<const float> interleaved, int channels, int fromRat
                  interleaved.size() * sizeof(float), out, error);
 }
 
-}  // namespace engine::sdl
+}  // namespace engine

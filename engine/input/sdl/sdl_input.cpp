@@ -19,33 +19,54 @@ Key keyFromScancode(SDL_Scancode code) {
     return static_cast<Key>(static_cast<int>(Key::F1) + (code - SDL_SCANCODE_F1));
   }
   switch (code) {
-    case SDL_SCANCODE_0: return Key::Alpha0;
-    case SDL_SCANCODE_UP: return Key::UpArrow;
-    case SDL_SCANCODE_DOWN: return Key::DownArrow;
-    case SDL_SCANCODE_LEFT: return Key::LeftArrow;
-    case SDL_SCANCODE_RIGHT: return Key::RightArrow;
-    case SDL_SCANCODE_SPACE: return Key::Space;
-    case SDL_SCANCODE_ESCAPE: return Key::Escape;
-    case SDL_SCANCODE_RETURN: return Key::Return;
-    case SDL_SCANCODE_KP_ENTER: return Key::Return;
-    case SDL_SCANCODE_TAB: return Key::Tab;
-    case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
-    case SDL_SCANCODE_RSHIFT: return Key::RightShift;
-    case SDL_SCANCODE_LCTRL: return Key::LeftControl;
-    case SDL_SCANCODE_RCTRL: return Key::RightControl;
-    default: return Key::None;
+    case SDL_SCANCODE_0:
+      return Key::Alpha0;
+    case SDL_SCANCODE_UP:
+      return Key::UpArrow;
+    case SDL_SCANCODE_DOWN:
+      return Key::DownArrow;
+    case SDL_SCANCODE_LEFT:
+      return Key::LeftArrow;
+    case SDL_SCANCODE_RIGHT:
+      return Key::RightArrow;
+    case SDL_SCANCODE_SPACE:
+      return Key::Space;
+    case SDL_SCANCODE_ESCAPE:
+      return Key::Escape;
+    case SDL_SCANCODE_RETURN:
+      return Key::Return;
+    case SDL_SCANCODE_KP_ENTER:
+      return Key::Return;
+    case SDL_SCANCODE_TAB:
+      return Key::Tab;
+    case SDL_SCANCODE_LSHIFT:
+      return Key::LeftShift;
+    case SDL_SCANCODE_RSHIFT:
+      return Key::RightShift;
+    case SDL_SCANCODE_LCTRL:
+      return Key::LeftControl;
+    case SDL_SCANCODE_RCTRL:
+      return Key::RightControl;
+    default:
+      return Key::None;
   }
 }
 
 // SDL numbers buttons from 1 (left, middle, right, x1, x2); the feed uses left, right, middle.
 int buttonIndex(Uint8 sdlButton) {
   switch (sdlButton) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    case SDL_BUTTON_X1: return 3;
-    case SDL_BUTTON_X2: return 4;
-    default: return -1;
+    case SDL_BUTTON_LEFT:
+      return 0;
+    case SDL_BUTTON_RIGHT:
+      return 1;
+    case SDL_BUTTON_MIDDLE:
+      return 2;
+    case SDL_BUTTON_X1:
+      return 3;
+    case SDL_BUTTON_X2:
+      return 4;
+    default:
+      return -1;
   }
 }
 
@@ -71,13 +92,13 @@ void feedSdlEvent(Input& input, const SDL_Event& event) {
     case SDL_MOUSEMOTION:
       feed.setMousePosition(flipped(feed, event.motion.x, event.motion.y));
       // SDL's y grows downwards.
-      feed.addMouseDelta({static_cast<float>(event.motion.xrel),
-                          static_cast<float>(-event.motion.yrel)});
+      feed.addMouseDelta(
+          {static_cast<float>(event.motion.xrel), static_cast<float>(-event.motion.yrel)});
       break;
     case SDL_MOUSEWHEEL: {
       const float sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-      feed.addScrollDelta({sign * static_cast<float>(event.wheel.x),
-                           sign * static_cast<float>(event.wheel.y)});
+      feed.addScrollDelta(
+          {sign * static_cast<float>(event.wheel.x), sign * static_cast<float>(event.wheel.y)});
       break;
     }
     case SDL_WINDOWEVENT:

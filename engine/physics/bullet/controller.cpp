@@ -20,7 +20,9 @@ constexpr int kDepenetrationIterations = 4;
 struct ControllerSweep final : btCollisionWorld::ClosestConvexResultCallback {
   ControllerSweep(const PhysicsWorld& w, const ColliderRecord& self, const btVector3& from,
                   const btVector3& to)
-      : ClosestConvexResultCallback(from, to), world(w), controller(self),
+      : ClosestConvexResultCallback(from, to),
+        world(w),
+        controller(self),
         direction((to - from).normalized()) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -28,7 +30,8 @@ struct ControllerSweep final : btCollisionWorld::ClosestConvexResultCallback {
         controller, *static_cast<const btCollisionObject*>(proxy->m_clientObject));
   }
 
-  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                           bool normalInWorldSpace) override {
     const btVector3 n =
         normalInWorldSpace
             ? r.m_hitNormalLocal
@@ -57,7 +60,7 @@ struct ControllerContacts final : btCollisionWorld::ContactResultCallback {
     if (cp.getDistance() < deepest) {
       deepest = cp.getDistance();
       normal = w0->getCollisionObject() == controller.object.get() ? cp.m_normalWorldOnB
-                                                                     : -cp.m_normalWorldOnB;
+                                                                   : -cp.m_normalWorldOnB;
     }
     return 0;
   }
@@ -78,8 +81,8 @@ bool PhysicsWorld::sweepController(const ColliderRecord& r, const btVector3& fro
                             btTransform(btQuaternion::getIdentity(), to), cb);
   if (!cb.hasHit()) return false;
   hit.fraction = cb.m_closestHitFraction;
-  hit.normal = cb.m_hitNormalWorld.length2() > 0 ? cb.m_hitNormalWorld.normalized()
-                                                 : btVector3(0, 1, 0);
+  hit.normal =
+      cb.m_hitNormalWorld.length2() > 0 ? cb.m_hitNormalWorld.normalized() : btVector3(0, 1, 0);
   return true;
 }
 

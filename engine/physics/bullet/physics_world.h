@@ -23,7 +23,7 @@
 
 namespace engine {
 
-class Mesh;
+class MeshGeometry;
 class Rigidbody;
 class Transform;
 class World;
@@ -42,6 +42,10 @@ struct Proxy {
   explicit Proxy(ProxyKind k) : kind(k) {}
   ProxyKind kind;
 };
+
+inline const Proxy* proxyOf(const btCollisionObject& o) {
+  return static_cast<const Proxy*>(o.getUserPointer());
+}
 
 // A collider's place in the simulation.
 enum class ColliderRole : std::uint8_t {
@@ -72,9 +76,9 @@ struct ColliderRecord : Proxy {
   ColliderRole role = ColliderRole::None;
   BodyRecord* body = nullptr;  // owner, for Part and Attached
   std::unique_ptr<ShapeHolder> shape;
-  Vector3 builtScale;            // lossy scale the shape was built for
-  btVector3 offset{0, 0, 0};     // shape center in the transform's frame, scaled
-  const Mesh* meshSource = nullptr;
+  Vector3 builtScale;         // lossy scale the shape was built for
+  btVector3 offset{0, 0, 0};  // shape center in the transform's frame, scaled
+  const MeshGeometry* meshSource = nullptr;
   std::uint64_t meshVersion = 0;
   std::unique_ptr<btCollisionObject> object;  // for the standalone roles
   bool inWorld = false;
@@ -106,6 +110,14 @@ struct SweepHit {
   btVector3 normal{0, 0, 0};
 };
 
+class PhysicsWorld;
+
+// The dispatcher that skips the narrow phase of pairs ruled out each step, and the broad-phase
+// filter that decides once per pair (filtering.cpp).
+std::unique_ptr<btCollisionDispatcher> makeFilteringDispatcher(
+    btCollisionConfiguration* configuration, const PhysicsWorld& owner);
+std::unique_ptr<btOverlapFilterCallback> makePairFilter(const PhysicsWorld& owner);
+
 class PhysicsWorld {
  public:
   explicit PhysicsWorld(World& world);
@@ -115,24 +127,24 @@ class PhysicsWorld {
 
   World& world() const { return world_; }
 
-  // --- Components ---
+  // --- Components (records.cpp) ---
   void addCollider(Collider& c);
   void removeCollider(Collider& c);
   // Shape settings or trigger flag (shapeToo), or the place in the hierarchy.
   void colliderChanged(Collider& c, bool shapeToo);
-  void forgetCollider(const Collider& c);  // drops its ignore pairs
+  void forgetCollider(const Collider& c);  // drops its ignore pairs (filtering.cpp)
   void addBody(Rigidbody& b);
   void removeBody(Rigidbody& b);
   void bodyChanged(Rigidbody& b);  // mass, kinematic or gravity flag
 
-  // --- Frame ---
+  // --- Frame (records.cpp; the step in physics_world.cpp) ---
   // Builds and places whatever changed since the last call.
   void flush();
   // Moved transforms to Bullet.
   void pushTransforms();
   void step(float dt);
 
-  // --- Settings ---
+  // --- Settings (filtering.cpp) ---
   Vector3 gravity() const { return fromBt(dynamics_.getGravity()); }
   void setGravity(const Vector3& g) { dynamics_.setGravity(toBt(g)); }
   void setIgnore(const Collider& a, const Collider& b, bool ignore);
@@ -140,7 +152,7 @@ class PhysicsWorld {
   void setLayerCollision(int a, int b, bool collide);
   bool layersCollide(int a, int b) const { return (layerMasks_[index(a)] & layerBit(b)) != 0; }
 
-  // --- Queries ---
+  // --- Queries (queries.cpp) ---
   bool raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                LayerMask mask, QueryTriggers triggers);
   bool penetration(const Collider& a, const Vector3& posA, const Quaternion& rotA,
@@ -149,15 +161,16 @@ class PhysicsWorld {
   Bounds bounds(const Collider& c);
   Rigidbody* attachedBody(const Collider& c);
 
-  // --- Character controllers ---
+  // --- Character controllers (controller.cpp) ---
   // Moves the controller's capsule; returns the displacement actually made.
   CollisionFlags moveController(CharacterController& cc, const Vector3& motion,
                                 Vector3& displacement);
 
-  // --- Used by the filters and callbacks ---
-  bool pairWanted(const Proxy& a, const Proxy& b) const;     // structural, at pair creation
+  // --- Used by the filters and callbacks (filtering.cpp) ---
+  bool pairWanted(const Proxy& a, const Proxy& b) const;  // structural, at pair creation
   bool pairCollides(const btCollisionObject& a, const btCollisionObject& b) const;  // per step
-  bool collidesWithController(const ColliderRecord& controller, const btCollisionObject& other) const;
+  bool collidesWithController(const ColliderRecord& controller,
+                              const btCollisionObject& other) const;
   Collider* colliderOf(const btCollisionObject& object, int childIndex) const;
   int layerOf(const Proxy& p) const;
   bool ignoredBetween(const Proxy& a, const Proxy& b) const;
@@ -179,6 +192,7 @@ class PhysicsWorld {
 
   static std::size_t index(int layer) { return static_cast<std::size_t>(layer) & 31u; }
 
+  // Records (records.cpp).
   void markCollider(ColliderRecord& r, bool shapeToo);
   void markBody(BodyRecord& b);
   void markSubtree(Rigidbody& b);
@@ -192,8 +206,8 @@ class PhysicsWorld {
   btTransform bodyPose(const BodyRecord& b) const;
   void pushStandalone(ColliderRecord& r);
   bool checkPart(BodyRecord& b, ColliderRecord& p, bool bodyMoved);
-  void applyForces(float dt);
   void writeBack();
+  void applyForces(float dt);  // physics_world.cpp
 
   // Triggers (triggers.cpp).
   void collectTriggers();
@@ -202,6 +216,7 @@ class PhysicsWorld {
   static Rigidbody* bodyOf(const Collider& c);
   void notify(TriggerEvent event, Collider& self, Rigidbody* selfBody, Collider& other);
 
+  // Character controllers (controller.cpp).
   bool sweepController(const ColliderRecord& r, const btVector3& from, const btVector3& to,
                        SweepHit& hit) const;
   btVector3 depenetrateController(ColliderRecord& r, const btVector3& at);
@@ -224,7 +239,7 @@ class PhysicsWorld {
   std::vector<Collider*> scratchColliders_;
 
   std::array<LayerMask, 32> layerMasks_;
-  bool allLayersCollide_ = true;  // spares the per-pair layer lookups
+  bool allLayersCollide_ = true;                    // spares the per-pair layer lookups
   std::unordered_set<std::uint64_t> ignoredPairs_;  // instance ids, smaller first
 
   std::vector<TriggerPair> currentPairs_, previousPairs_;

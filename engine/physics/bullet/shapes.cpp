@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/render/mesh.h"
+#include "engine/geometry/mesh_geometry.h"
 
 namespace engine::detail {
 
@@ -26,7 +26,7 @@ std::unique_ptr<btCollisionShape> capsule(int axis, btScalar radius, btScalar cy
   }
 }
 
-void buildMesh(const Mesh& mesh, const Vector3& scale, ShapeHolder& holder) {
+void buildMesh(const MeshGeometry& mesh, const Vector3& scale, ShapeHolder& holder) {
   const auto& vertices = mesh.vertices();
   holder.vertices.clear();
   holder.indices.clear();
@@ -60,7 +60,8 @@ void buildMesh(const Mesh& mesh, const Vector3& scale, ShapeHolder& holder) {
   holder.meshArrays = std::make_unique<btTriangleIndexVertexArray>();
   holder.meshArrays->addIndexedMesh(part, PHY_INTEGER);
   holder.meshShape = std::make_unique<btBvhTriangleMeshShape>(holder.meshArrays.get(), true);
-  holder.shape = std::make_unique<btScaledBvhTriangleMeshShape>(holder.meshShape.get(), toBt(scale));
+  holder.shape =
+      std::make_unique<btScaledBvhTriangleMeshShape>(holder.meshShape.get(), toBt(scale));
 }
 
 }  // namespace
@@ -81,8 +82,8 @@ void buildShape(const ColliderShape& desc, const Vector3& scale, ShapeHolder& ho
   offset = toBt(Vector3::scale(desc.center, scale));
   switch (desc.kind) {
     case ColliderShape::Kind::Box: {
-      const Vector3 half = Vector3::max(absolute(Vector3::scale(desc.size, s)) * 0.5f,
-                                        Vector3::one() * kMinExtent);
+      const Vector3 half =
+          Vector3::max(absolute(Vector3::scale(desc.size, s)) * 0.5f, Vector3::one() * kMinExtent);
       auto box = std::make_unique<btBoxShape>(toBt(half));
       box->setMargin(std::min(kDefaultMargin, 0.5f * std::min({half.x, half.y, half.z})));
       holder.shape = std::move(box);

@@ -10,7 +10,9 @@ namespace engine::detail {
 
 namespace {
 
-bool involves(const Collider& c, const Collider* a, const Collider* b) { return a == &c || b == &c; }
+bool involves(const Collider& c, const Collider* a, const Collider* b) {
+  return a == &c || b == &c;
+}
 
 }  // namespace
 
@@ -47,15 +49,13 @@ void PhysicsWorld::collectTriggers() {
   }
   auto byKey = [](const TriggerPair& x, const TriggerPair& y) { return x.key < y.key; };
   std::sort(currentPairs_.begin(), currentPairs_.end(), byKey);
-  currentPairs_.erase(std::unique(currentPairs_.begin(), currentPairs_.end(),
-                                  [](const TriggerPair& x, const TriggerPair& y) {
-                                    return x.key == y.key;
-                                  }),
-                      currentPairs_.end());
+  currentPairs_.erase(
+      std::unique(currentPairs_.begin(), currentPairs_.end(),
+                  [](const TriggerPair& x, const TriggerPair& y) { return x.key == y.key; }),
+      currentPairs_.end());
 
   auto queue = [this](TriggerEvent e, const TriggerPair& p) {
-    pendingTriggers_.push_back(
-        {e, p.a, p.b, bodyOf(*p.a), bodyOf(*p.b)});
+    pendingTriggers_.push_back({e, p.a, p.b, bodyOf(*p.a), bodyOf(*p.b)});
   };
   std::size_t i = 0, j = 0;
   const auto& now = currentPairs_;
@@ -88,8 +88,7 @@ void PhysicsWorld::purgeTriggers(const Collider& c) {
   }
   for (const TriggerPair& p : previousPairs_) {
     if (!involves(c, p.a, p.b)) continue;
-    pendingTriggers_.push_back({TriggerEvent::Exit, p.a, p.b, bodyOf(*p.a),
-                                bodyOf(*p.b)});
+    pendingTriggers_.push_back({TriggerEvent::Exit, p.a, p.b, bodyOf(*p.a), bodyOf(*p.b)});
   }
   std::erase_if(previousPairs_, [&c](const TriggerPair& p) { return involves(c, p.a, p.b); });
 }
@@ -109,7 +108,8 @@ void PhysicsWorld::deliverTriggers() {
   delivering_ = false;
 }
 
-void PhysicsWorld::notify(TriggerEvent event, Collider& self, Rigidbody* selfBody, Collider& other) {
+void PhysicsWorld::notify(TriggerEvent event, Collider& self, Rigidbody* selfBody,
+                          Collider& other) {
   auto deliver = [event, &other](const SceneObject& o) {
     const auto& components = o.components();
     // By index: a callback may add components.

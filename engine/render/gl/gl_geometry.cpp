@@ -46,8 +46,8 @@ void appendLineStrip(const LineRenderer& line, Vector3 eye, std::vector<GlVertex
   for (int i = 0; i < count; ++i) {
     const Vector3 p = at(i);
     if (i > 0) travelled += Vector3::distance(at(i - 1), p);
-    const float t = total > 0.0f ? travelled / total
-                                 : static_cast<float>(i) / static_cast<float>(count - 1);
+    const float t =
+        total > 0.0f ? travelled / total : static_cast<float>(i) / static_cast<float>(count - 1);
     // Open ends use their one segment; inner points (and every point of a loop) both.
     const Vector3 prev = (!loop && i == 0) ? p : at(i - 1);
     const Vector3 next = (!loop && i == count - 1) ? p : at(i + 1);

@@ -8,8 +8,7 @@
 
 namespace engine {
 
-GlRenderer::GlRenderer(World& world, std::shared_ptr<GlDevice> device, int eyeWidth,
-                       int eyeHeight)
+GlRenderer::GlRenderer(World& world, std::shared_ptr<GlDevice> device, int eyeWidth, int eyeHeight)
     : world_(world), device_(std::move(device)) {
   auto backend = std::make_unique<GlRenderBackend>(world, device_, eyeWidth, eyeHeight);
   backend_ = backend.get();
@@ -26,8 +25,8 @@ std::unique_ptr<GlRenderer> GlRenderer::createHeadless(World& world, std::string
                                                        int eyeWidth, int eyeHeight) {
   auto context = GlContext::createHeadless(error);
   if (!context) return nullptr;
-  return std::unique_ptr<GlRenderer>(new GlRenderer(
-      world, std::make_shared<GlDevice>(std::move(context)), eyeWidth, eyeHeight));
+  return std::unique_ptr<GlRenderer>(
+      new GlRenderer(world, std::make_shared<GlDevice>(std::move(context)), eyeWidth, eyeHeight));
 }
 
 std::unique_ptr<GlRenderer> GlRenderer::createWindow(World& world, const std::string& title,
@@ -35,8 +34,8 @@ std::unique_ptr<GlRenderer> GlRenderer::createWindow(World& world, const std::st
                                                      int eyeWidth, int eyeHeight) {
   auto context = GlContext::createWindow(title, width, height, error);
   if (!context) return nullptr;
-  return std::unique_ptr<GlRenderer>(new GlRenderer(
-      world, std::make_shared<GlDevice>(std::move(context)), eyeWidth, eyeHeight));
+  return std::unique_ptr<GlRenderer>(
+      new GlRenderer(world, std::make_shared<GlDevice>(std::move(context)), eyeWidth, eyeHeight));
 }
 
 GlRenderer::~GlRenderer() {

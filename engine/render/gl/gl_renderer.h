@@ -28,8 +28,8 @@ class GlRenderer {
                                                     int eyeWidth = kDefaultEyeSize,
                                                     int eyeHeight = kDefaultEyeSize);
   // A desktop window of width x height; the screen size follows the window.
-  static std::unique_ptr<GlRenderer> createWindow(World& world, const std::string& title,
-                                                  int width, int height, std::string& error,
+  static std::unique_ptr<GlRenderer> createWindow(World& world, const std::string& title, int width,
+                                                  int height, std::string& error,
                                                   int eyeWidth = kDefaultEyeSize,
                                                   int eyeHeight = kDefaultEyeSize);
   GlRenderer(const GlRenderer&) = delete;

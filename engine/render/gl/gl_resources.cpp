@@ -18,15 +18,22 @@ struct ColorFormat {
 ColorFormat colorFormat(RenderTextureFormat f) {
   switch (f) {
     case RenderTextureFormat::DefaultHDR:
-    case RenderTextureFormat::ARGBHalf: return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT};
-    case RenderTextureFormat::ARGBFloat: return {GL_RGBA32F, GL_RGBA, GL_FLOAT};
-    case RenderTextureFormat::RGHalf: return {GL_RG16F, GL_RG, GL_HALF_FLOAT};
-    case RenderTextureFormat::RHalf: return {GL_R16F, GL_RED, GL_HALF_FLOAT};
-    case RenderTextureFormat::RFloat: return {GL_R32F, GL_RED, GL_FLOAT};
-    case RenderTextureFormat::R8: return {GL_R8, GL_RED, GL_UNSIGNED_BYTE};
+    case RenderTextureFormat::ARGBHalf:
+      return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT};
+    case RenderTextureFormat::ARGBFloat:
+      return {GL_RGBA32F, GL_RGBA, GL_FLOAT};
+    case RenderTextureFormat::RGHalf:
+      return {GL_RG16F, GL_RG, GL_HALF_FLOAT};
+    case RenderTextureFormat::RHalf:
+      return {GL_R16F, GL_RED, GL_HALF_FLOAT};
+    case RenderTextureFormat::RFloat:
+      return {GL_R32F, GL_RED, GL_FLOAT};
+    case RenderTextureFormat::R8:
+      return {GL_R8, GL_RED, GL_UNSIGNED_BYTE};
     case RenderTextureFormat::Default:
     case RenderTextureFormat::ARGB32:
-    case RenderTextureFormat::Depth: break;
+    case RenderTextureFormat::Depth:
+      break;
   }
   return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
 }
@@ -36,10 +43,11 @@ struct DepthFormat {
 };
 
 DepthFormat depthFormat(int bits) {
-  if (bits <= 16) return {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
-                          GL_DEPTH_ATTACHMENT};
-  if (bits <= 24) return {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
-                          GL_DEPTH_STENCIL_ATTACHMENT};
+  if (bits <= 16)
+    return {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, GL_DEPTH_ATTACHMENT};
+  if (bits <= 24)
+    return {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
+            GL_DEPTH_STENCIL_ATTACHMENT};
   return {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT, GL_DEPTH_ATTACHMENT};
 }
 
@@ -51,11 +59,16 @@ int mipLevels(int width, int height) {
 
 std::string framebufferStatusText(GLenum status) {
   switch (status) {
-    case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT: return "incomplete attachment";
-    case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT: return "missing attachment";
-    case GL_FRAMEBUFFER_UNSUPPORTED: return "unsupported format combination";
-    case GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE: return "inconsistent multisampling";
-    default: return "status " + std::to_string(status);
+    case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT:
+      return "incomplete attachment";
+    case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT:
+      return "missing attachment";
+    case GL_FRAMEBUFFER_UNSUPPORTED:
+      return "unsupported format combination";
+    case GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE:
+      return "inconsistent multisampling";
+    default:
+      return "status " + std::to_string(status);
   }
 }
 
@@ -151,9 +164,14 @@ void applyGlSampler(GLuint texture, const Texture& settings, bool hasMips, const
   glBindTexture(GL_TEXTURE_2D, texture);
   GLint wrap = GL_REPEAT;
   switch (settings.wrapMode()) {
-    case TextureWrapMode::Clamp: wrap = GL_CLAMP_TO_EDGE; break;
-    case TextureWrapMode::Mirror: wrap = GL_MIRRORED_REPEAT; break;
-    case TextureWrapMode::Repeat: break;
+    case TextureWrapMode::Clamp:
+      wrap = GL_CLAMP_TO_EDGE;
+      break;
+    case TextureWrapMode::Mirror:
+      wrap = GL_MIRRORED_REPEAT;
+      break;
+    case TextureWrapMode::Repeat:
+      break;
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
@@ -173,10 +191,10 @@ void applyGlSampler(GLuint texture, const Texture& settings, bool hasMips, const
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
   if (caps.maxAnisotropy > 1.0f) {
     // Level 0 and 1 both mean off; point filtering never blends texels.
-    const float level = settings.filterMode() == FilterMode::Point
-                            ? 1.0f
-                            : std::clamp(static_cast<float>(settings.anisoLevel()), 1.0f,
-                                         caps.maxAnisotropy);
+    const float level =
+        settings.filterMode() == FilterMode::Point
+            ? 1.0f
+            : std::clamp(static_cast<float>(settings.anisoLevel()), 1.0f, caps.maxAnisotropy);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, level);
   }
 }
@@ -227,8 +245,8 @@ bool GlRenderTarget::build(std::string& error) {
   height_ = descriptor_.height;
   if (width_ <= 0 || height_ <= 0 || width_ > caps.maxTextureSize ||
       height_ > caps.maxTextureSize) {
-    error = "size " + std::to_string(width_) + "x" + std::to_string(height_) +
-            " is outside 1.." + std::to_string(caps.maxTextureSize);
+    error = "size " + std::to_string(width_) + "x" + std::to_string(height_) + " is outside 1.." +
+            std::to_string(caps.maxTextureSize);
     return false;
   }
   depthOnly_ = descriptor_.format == RenderTextureFormat::Depth;
@@ -256,8 +274,8 @@ bool GlRenderTarget::build(std::string& error) {
     glBindTexture(GL_TEXTURE_2D, colorTexture_);
     const int levels = mips_ ? mipLevels(width_, height_) : 1;
     for (int level = 0, w = width_, h = height_; level < levels; ++level) {
-      glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(color.internal), w, h, 0,
-                   color.format, color.type, nullptr);
+      glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(color.internal), w, h, 0, color.format,
+                   color.type, nullptr);
       w = std::max(w / 2, 1);
       h = std::max(h / 2, 1);
     }

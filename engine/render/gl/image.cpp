@@ -29,8 +29,8 @@ Color32& Image::at(int x, int y) { return pixels[indexOf(*this, x, y)]; }
 
 bool writePng(const std::string& path, const Image& image, std::string& error) {
   if (image.width <= 0 || image.height <= 0 ||
-      image.pixels.size() != static_cast<std::size_t>(image.width) *
-                                 static_cast<std::size_t>(image.height)) {
+      image.pixels.size() !=
+          static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
     error = "cannot write an empty or inconsistent image to " + path;
     return false;
   }

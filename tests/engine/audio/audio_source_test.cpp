@@ -47,7 +47,13 @@ class SourceTest : public AudioTest {
   AudioSource& source = speaker.addComponent<AudioSource>();
 };
 
-TEST_F(SourceTest, UsesTheNullOutputWhenDevicesAreOff) {
+// Only the platform chooses the back end: with SDL's dummy driver available, a world whose
+// platform has null audio still opens no device.
+TEST_F(SourceTest, ANullAudioPlatformOpensNoDevice) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  World quiet;
+  EXPECT_EQ(quiet.service<Audio>().outputName(), "null");
+  EXPECT_TRUE(quiet.service<Microphone>().devices().empty());
   EXPECT_EQ(world.service<Audio>().outputName(), "null");
 }
 
@@ -182,9 +188,10 @@ TEST_F(SourceTest, MixesVoicesAtTheOutputRate) {
 
 // SDL's dummy driver stands in for a sound card; positions still follow game time.
 TEST_F(SourceTest, SdlDummyDevicesWork) {
-  ScopedEnv devicesOn("MINDFUL_AUDIO", std::nullopt);
   ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
-  World sdlWorld;
+  Platform platform;
+  platform.audio = AudioBackend::Sdl;
+  World sdlWorld(platform);
   Audio& audio = sdlWorld.service<Audio>();
   if (audio.outputName().rfind("SDL dummy", 0) != 0) GTEST_SKIP() << audio.outputName();
 

@@ -1,5 +1,5 @@
 // Shared by the audio tests: WAV files written on the fly into a per-test folder, signals to
-// fill them with, and a fixture that keeps SDL sound devices closed unless a test opens them.
+// fill them with, and a scoped environment variable for SDL's own driver choice.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ class ScopedEnv {
   std::optional<std::string> previous_;
 };
 
-// Constructed before the derived fixture's world, so its audio services see the setting.
+// Gives each test its own folder for the files it writes.
 class AudioTest : public ::testing::Test {
  protected:
   AudioTest();
@@ -44,7 +44,6 @@ class AudioTest : public ::testing::Test {
   std::filesystem::path file(const std::string& name) const { return dir_ / name; }
 
  private:
-  ScopedEnv devicesOff_{"MINDFUL_AUDIO", "null"};
   std::filesystem::path dir_;
 };
 

@@ -7,8 +7,8 @@ namespace {
 
 class Linked : public Component {
  public:
-  Ref<Transform> inner;     // points into the template's own hierarchy
-  Ref<SceneObject> outer;   // points at a scene object outside it
+  Ref<Transform> inner;    // points into the template's own hierarchy
+  Ref<SceneObject> outer;  // points at a scene object outside it
   std::vector<Ref<Linked>> peers;
   float value = 0;
   bool awokeWithInner = false;
@@ -43,7 +43,8 @@ TEST(Instantiate, RemapsInnerReferencesAndKeepsOuterOnes) {
   EXPECT_EQ(copyLink->outer.get(), &outside);
   EXPECT_FLOAT_EQ(copyLink->value, 2.5f);
   ASSERT_EQ(copyLink->peers.size(), 2u);
-  EXPECT_EQ(copyLink->peers[0].get(), copy.transform().getChild(0)->sceneObject().getComponent<Linked>());
+  EXPECT_EQ(copyLink->peers[0].get(),
+            copy.transform().getChild(0)->sceneObject().getComponent<Linked>());
   EXPECT_EQ(copyLink->peers[1].get(), copyLink);
   EXPECT_TRUE(copyLink->awokeWithInner);  // created inside the call, references already in place
   EXPECT_EQ(copy.transform().getChild(0)->position().z, 3.0f);

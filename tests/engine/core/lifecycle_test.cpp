@@ -105,8 +105,7 @@ TEST(Lifecycle, PerFrameCallsFollowCreationOrderAndSkipDisabled) {
   b.setEnabled(false);
   j.clear();
   world.step(kFrame);  // one physics step falls into this frame
-  EXPECT_EQ(j.entries,
-            (Entries{"a:fixed", "c:fixed", "a:update", "c:update", "a:late", "c:late"}));
+  EXPECT_EQ(j.entries, (Entries{"a:fixed", "c:fixed", "a:update", "c:update", "a:late", "c:late"}));
 }
 
 TEST(Lifecycle, ReparentingNotifiesTheMovedHierarchy) {

@@ -38,6 +38,26 @@ TEST(Services, AreCreatedOnceAndHookIntoTheFrameInOrder) {
                                       "late:end"}));
 }
 
+TEST(Platform, TheDefaultWorldHasNoDevicesAndNoData) {
+  World world;
+  EXPECT_EQ(world.platform().audio, AudioBackend::Null);
+  EXPECT_EQ(world.platform().drawing, DrawingBackend::Null);
+  EXPECT_TRUE(world.platform().dataPath.empty());
+  EXPECT_TRUE(world.application().streamingAssetsPath().empty());
+}
+
+TEST(Platform, TheDataRootHoldsTheStreamingAssets) {
+  Platform platform;
+  platform.audio = AudioBackend::Sdl;
+  platform.drawing = DrawingBackend::Gl;
+  platform.dataPath = "/opt/mindful/share/mindful";
+  World world(platform);
+  EXPECT_EQ(world.platform().audio, AudioBackend::Sdl);
+  EXPECT_EQ(world.platform().drawing, DrawingBackend::Gl);
+  EXPECT_EQ(world.application().streamingAssetsPath(),
+            "/opt/mindful/share/mindful/StreamingAssets");
+}
+
 TEST(Time, FrameAndFixedTimeAdvance) {
   World world;
   struct Probe : Component {

@@ -1,7 +1,8 @@
+#include "engine/input/input_action.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/input/input.h"
-#include "engine/input/input_action.h"
 #include "engine/input/input_devices.h"
 
 namespace engine::test {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/input/input_devices.h"
+
+#include <gtest/gtest.h>
 
 namespace engine::test {
 namespace {
@@ -12,13 +12,14 @@ class InputDevicesTest : public ::testing::Test {
   World world;
   InputDevices& devices = world.service<InputDevices>();
   InputDevice connectHead() {
-    return devices.connect({"hmd", C::HeadMounted | C::TrackedDevice,
+    return devices.connect({"hmd",
+                            C::HeadMounted | C::TrackedDevice,
                             {XRNode::Head, XRNode::CenterEye, XRNode::LeftEye, XRNode::RightEye}});
   }
   InputDevice connectHand(C side, XRNode node) {
-    return devices.connect(
-        {side == C::Left ? "left hand" : "right hand",
-         C::HeldInHand | C::HandTracking | C::TrackedDevice | side, {node}});
+    return devices.connect({side == C::Left ? "left hand" : "right hand",
+                            C::HeldInHand | C::HandTracking | C::TrackedDevice | side,
+                            {node}});
   }
 };
 
@@ -30,12 +31,12 @@ TEST_F(InputDevicesTest, LookupByCharacteristicsAndNode) {
     std::uint32_t wanted;
     std::vector<InputDevice> expected;
   } cases[] = {
-      {0x100, {left}},                 // Left
-      {0x200 | 0x4, {right}},          // Right, HeldInHand
-      {0x4, {left, right}},            // HeldInHand
-      {0x20, {head, left, right}},     // TrackedDevice
-      {0x1 | 0x100, {}},               // a left-handed headset: none
-      {0x10, {}},                      // EyeTracking
+      {0x100, {left}},              // Left
+      {0x200 | 0x4, {right}},       // Right, HeldInHand
+      {0x4, {left, right}},         // HeldInHand
+      {0x20, {head, left, right}},  // TrackedDevice
+      {0x1 | 0x100, {}},            // a left-handed headset: none
+      {0x10, {}},                   // EyeTracking
   };
   std::vector<InputDevice> found{head};  // stale content is cleared
   for (const auto& c : cases) {

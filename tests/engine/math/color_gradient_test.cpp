@@ -61,8 +61,9 @@ TEST(GradientEvaluate, BlendsColorAndAlphaKeysIndependently) {
     Color expected;
   };
   const Case cases[] = {
-      {0.0f, {1, 0, 0, 1}},       {0.25f, {0.5f, 0.5f, 0, 0.75f}}, {0.5f, {0, 1, 0, 0.5f}},
-      {0.75f, {0, 0.5f, 0.5f, 0.25f}}, {1.0f, {0, 0, 1, 0}},       {-3.0f, {1, 0, 0, 1}},
+      {0.0f, {1, 0, 0, 1}},    {0.25f, {0.5f, 0.5f, 0, 0.75f}},
+      {0.5f, {0, 1, 0, 0.5f}}, {0.75f, {0, 0.5f, 0.5f, 0.25f}},
+      {1.0f, {0, 0, 1, 0}},    {-3.0f, {1, 0, 0, 1}},
       {7.0f, {0, 0, 1, 0}},
   };
   for (const auto& c : cases) {

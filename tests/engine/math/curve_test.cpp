@@ -1,8 +1,8 @@
+#include "engine/math/curve.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
-
-#include "engine/math/curve.h"
 
 namespace engine {
 namespace {
@@ -13,7 +13,7 @@ struct Sample {
 
 TEST(CurveLinear, IsAStraightLineEverywhere) {
   const Curve c = Curve::linear(0, -99, 1, 99);
-  const Sample samples[] = {{-0.5f, -198}, {0, -99}, {0.25f, -49.5f}, {0.5f, 0},
+  const Sample samples[] = {{-0.5f, -198}, {0, -99},    {0.25f, -49.5f}, {0.5f, 0},
                             {1, 99},       {1.5f, 198}, {-2, -495}};
   for (const auto& s : samples) {
     EXPECT_FLOAT_EQ(c.evaluate(s.t), s.value) << "t = " << s.t;
@@ -31,9 +31,9 @@ TEST(CurveLinear, IsAStraightLineEverywhere) {
 TEST(CurveHermite, UsesTangentsScaledByKeyInterval) {
   // Values computed by hand from the Hermite basis with interval 2.
   const Curve c({Keyframe{0, 0, 0, 2}, Keyframe{2, 1, -1, 0.5f}});
-  const Sample samples[] = {{0.5f, 0.8125f}, {1, 1.25f}, {1.5f, 1.3125f}, {2, 1},
-                            {3, 1.5f},        // after last: outTangent 0.5
-                            {-1, 0}};         // before first: inTangent 0 holds
+  const Sample samples[] = {{0.5f, 0.8125f}, {1, 1.25f}, {1.5f, 1.3125f},
+                            {2, 1},          {3, 1.5f},  // after last: outTangent 0.5
+                            {-1, 0}};                    // before first: inTangent 0 holds
   for (const auto& s : samples) {
     EXPECT_FLOAT_EQ(c.evaluate(s.t), s.value) << "t = " << s.t;
   }
@@ -73,8 +73,8 @@ TEST(CurveEdgeCases, EmptySingleKeyAndSteps) {
 
   const Curve single({Keyframe{1, 4, 2, -1}});
   EXPECT_FLOAT_EQ(single.evaluate(1), 4);
-  EXPECT_FLOAT_EQ(single.evaluate(0), 2);   // inTangent 2 to the left
-  EXPECT_FLOAT_EQ(single.evaluate(3), 2);   // outTangent -1 to the right
+  EXPECT_FLOAT_EQ(single.evaluate(0), 2);  // inTangent 2 to the left
+  EXPECT_FLOAT_EQ(single.evaluate(3), 2);  // outTangent -1 to the right
 
   const float inf = std::numeric_limits<float>::infinity();
   const Curve stepped({Keyframe{0, 1, 0, inf}, Keyframe{1, 3, inf, 0}});
@@ -82,8 +82,8 @@ TEST(CurveEdgeCases, EmptySingleKeyAndSteps) {
   EXPECT_FLOAT_EQ(stepped.evaluate(1), 3);
 
   // Two keys at the same time form a jump instead of dividing by zero.
-  const Curve jump({Keyframe{0, 0, 0, 0}, Keyframe{1, 1, 0, 0}, Keyframe{1, 5, 0, 0},
-                    Keyframe{2, 5, 0, 0}});
+  const Curve jump(
+      {Keyframe{0, 0, 0, 0}, Keyframe{1, 1, 0, 0}, Keyframe{1, 5, 0, 0}, Keyframe{2, 5, 0, 0}});
   EXPECT_FLOAT_EQ(jump.evaluate(1), 5);
   EXPECT_NEAR(jump.evaluate(0.999f), 1, 1e-3f);
   EXPECT_FLOAT_EQ(jump.evaluate(1.5f), 5);

@@ -1,10 +1,10 @@
+#include "engine/math/format.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <limits>
 #include <string>
-
-#include "engine/math/format.h"
 
 namespace engine {
 namespace {
@@ -15,9 +15,16 @@ TEST(FormatShortest, FloatUsesShortestRoundTripText) {
     const char* text;
   };
   const Case cases[] = {
-      {0.1f, "0.1"},    {1e-10f, "1e-10"}, {1.0f, "1"},         {-2.5f, "-2.5"},
-      {0.0f, "0"},      {-0.0f, "-0"},     {1e20f, "1e+20"},    {123456.78f, "123456.78"},
-      {0.3f, "0.3"},    {16777216.0f, "16777216"},
+      {0.1f, "0.1"},
+      {1e-10f, "1e-10"},
+      {1.0f, "1"},
+      {-2.5f, "-2.5"},
+      {0.0f, "0"},
+      {-0.0f, "-0"},
+      {1e20f, "1e+20"},
+      {123456.78f, "123456.78"},
+      {0.3f, "0.3"},
+      {16777216.0f, "16777216"},
       {std::numeric_limits<float>::max(), "3.4028235e+38"},
       {std::numeric_limits<float>::denorm_min(), "1e-45"},
   };
@@ -44,9 +51,9 @@ TEST(FormatFixed, RoundsTheStoredValue) {
     const char* text;
   };
   const Case cases[] = {
-      {1.0f, 2, "1.00"},    {-2.5f, 2, "-2.50"},   {12.345f, 2, "12.35"},  // 12.3450002...
+      {1.0f, 2, "1.00"},       {-2.5f, 2, "-2.50"},         {12.345f, 2, "12.35"},  // 12.3450002...
       {2.675f, 2, "2.67"},  // stored as 2.67499995...
-      {-0.004f, 2, "0.00"}, {-0.006f, 2, "-0.01"}, {0.4f, 0, "0"},   {-0.4f, 0, "0"},
+      {-0.004f, 2, "0.00"},    {-0.006f, 2, "-0.01"},       {0.4f, 0, "0"},        {-0.4f, 0, "0"},
       {3.14159f, 4, "3.1416"}, {1e10f, 1, "10000000000.0"}, {7.0f, -3, "7"},
   };
   for (const auto& c : cases) {

@@ -65,12 +65,12 @@ TEST(PlaneRaycast, HitsInFrontOnly) {
     float enter;
   };
   const Case cases[] = {
-      {{{0, 5, 0}, {0, -2, 0}}, true, 5},    // straight down, direction normalised
+      {{{0, 5, 0}, {0, -2, 0}}, true, 5},  // straight down, direction normalised
       {{{0, 5, 0}, {0, -1, 1}}, true, 5 * std::sqrt(2.0f)},
-      {{{0, 5, 0}, {0, 1, 0}}, false, -5},   // plane behind the origin
-      {{{0, -3, 0}, {0, 1, 0}}, true, 3},    // from below
-      {{{0, 5, 0}, {1, 0, 0}}, false, 0},    // parallel
-      {{{1, 0, 1}, {0, -1, 0}}, true, 0},    // starts on the plane
+      {{{0, 5, 0}, {0, 1, 0}}, false, -5},  // plane behind the origin
+      {{{0, -3, 0}, {0, 1, 0}}, true, 3},   // from below
+      {{{0, 5, 0}, {1, 0, 0}}, false, 0},   // parallel
+      {{{1, 0, 1}, {0, -1, 0}}, true, 0},   // starts on the plane
   };
   for (const auto& c : cases) {
     float enter = 123.0f;
@@ -133,12 +133,12 @@ TEST(BoundsQueries, IntersectsCountsTouching) {
     bool intersects;
   };
   const Case cases[] = {
-      {{{0.5f, 0, 0}, {1, 1, 1}}, true},      // overlapping
-      {{{2, 0, 0}, {2, 2, 2}}, true},         // shares the x = 1 face
-      {{{2, 2, 2}, {2, 2, 2}}, true},         // shares only a corner
-      {{{2.001f, 0, 0}, {2, 2, 2}}, false},   // tiny gap on x
-      {{{0, 0, -5}, {2, 2, 2}}, false},       // apart on z only
-      {{{0, 0, 0}, {10, 10, 10}}, true},      // contains b
+      {{{0.5f, 0, 0}, {1, 1, 1}}, true},     // overlapping
+      {{{2, 0, 0}, {2, 2, 2}}, true},        // shares the x = 1 face
+      {{{2, 2, 2}, {2, 2, 2}}, true},        // shares only a corner
+      {{{2.001f, 0, 0}, {2, 2, 2}}, false},  // tiny gap on x
+      {{{0, 0, -5}, {2, 2, 2}}, false},      // apart on z only
+      {{{0, 0, 0}, {10, 10, 10}}, true},     // contains b
   };
   for (const auto& c : cases) {
     EXPECT_EQ(b.intersects(c.other), c.intersects) << ::testing::PrintToString(c.other.center);
@@ -171,8 +171,8 @@ TEST(RectTest, EdgesContainsAndOverlaps) {
     Vector2 p;
     bool inside;
   };
-  const PointCase points[] = {{{2, 3}, true}, {{1, 2}, true}, {{4, 3}, false},
-                              {{2, 6}, false}, {{0.9f, 3}, false}};
+  const PointCase points[] = {
+      {{2, 3}, true}, {{1, 2}, true}, {{4, 3}, false}, {{2, 6}, false}, {{0.9f, 3}, false}};
   for (const auto& c : points) {
     EXPECT_EQ(r.contains(c.p), c.inside) << c.p.x << ", " << c.p.y;
   }

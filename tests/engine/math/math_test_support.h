@@ -16,8 +16,8 @@ inline void PrintTo(const Vector3& v, std::ostream* os) {
   *os << "(" << toString(v.x) << ", " << toString(v.y) << ", " << toString(v.z) << ")";
 }
 inline void PrintTo(const Quaternion& q, std::ostream* os) {
-  *os << "Quaternion(" << toString(q.x) << ", " << toString(q.y) << ", " << toString(q.z)
-      << ", " << toString(q.w) << ")";
+  *os << "Quaternion(" << toString(q.x) << ", " << toString(q.y) << ", " << toString(q.z) << ", "
+      << toString(q.w) << ")";
 }
 
 namespace testing_support {
@@ -26,15 +26,13 @@ inline ::testing::AssertionResult near(const Vector3& actual, const Vector3& exp
                                        float tolerance = 1e-5f) {
   const float d = Vector3::distance(actual, expected);
   if (d < tolerance) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << ::testing::PrintToString(actual) << " is "
-                                       << d << " away from "
-                                       << ::testing::PrintToString(expected);
+  return ::testing::AssertionFailure() << ::testing::PrintToString(actual) << " is " << d
+                                       << " away from " << ::testing::PrintToString(expected);
 }
 
 // q and -q are the same rotation. 2 * atan2(|a - b|, |a + b|) stays accurate for tiny
 // angles, where acos of the dot product would not.
-inline ::testing::AssertionResult sameRotation(const Quaternion& actual,
-                                               const Quaternion& expected,
+inline ::testing::AssertionResult sameRotation(const Quaternion& actual, const Quaternion& expected,
                                                float toleranceDeg = 1e-2f) {
   const double s = Quaternion::dot(actual, expected) < 0.0f ? -1.0 : 1.0;
   double diff = 0.0, sum = 0.0;
@@ -46,9 +44,8 @@ inline ::testing::AssertionResult sameRotation(const Quaternion& actual,
   }
   const double deg = 4.0 * std::atan2(std::sqrt(diff), std::sqrt(sum)) * 57.29577951308232;
   if (deg < toleranceDeg) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << ::testing::PrintToString(actual) << " differs by "
-                                       << deg << " deg from "
-                                       << ::testing::PrintToString(expected);
+  return ::testing::AssertionFailure() << ::testing::PrintToString(actual) << " differs by " << deg
+                                       << " deg from " << ::testing::PrintToString(expected);
 }
 
 }  // namespace testing_support

@@ -1,9 +1,9 @@
+#include "engine/math/mathf.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "engine/math/mathf.h"
 
 namespace engine {
 namespace {
@@ -17,7 +17,7 @@ TEST(MathfApproximately, FollowsRelativeRuleWithTinyAbsoluteFloor) {
   const ApproxCase cases[] = {
       {1.0f, 1.0f + 1e-7f, true},
       {1.0f, 1.00001f, false},
-      {0.0f, 1e-45f, true},  // one denormal step
+      {0.0f, 1e-45f, true},   // one denormal step
       {0.0f, 1e-40f, false},  // far above the 8 * denorm_min floor
       {-0.0f, 0.0f, true},
       {1e30f, 1.0000005e30f, true},
@@ -38,9 +38,9 @@ TEST(MathfWrap, RepeatAndPingPongHandleNegativeTime) {
     float t, length, repeat, pingPong;
   };
   const Case cases[] = {
-      {0.5f, 2.0f, 0.5f, 0.5f},   {2.5f, 2.0f, 0.5f, 1.5f},  {-0.5f, 2.0f, 1.5f, 0.5f},
-      {-2.5f, 2.0f, 1.5f, 1.5f},  {-4.0f, 2.0f, 0.0f, 0.0f}, {3.0f, 2.0f, 1.0f, 1.0f},
-      {-3.0f, 2.0f, 1.0f, 1.0f},  {5.0f, 2.0f, 1.0f, 1.0f},  {-7.25f, 1.0f, 0.75f, 0.75f},
+      {0.5f, 2.0f, 0.5f, 0.5f},  {2.5f, 2.0f, 0.5f, 1.5f},  {-0.5f, 2.0f, 1.5f, 0.5f},
+      {-2.5f, 2.0f, 1.5f, 1.5f}, {-4.0f, 2.0f, 0.0f, 0.0f}, {3.0f, 2.0f, 1.0f, 1.0f},
+      {-3.0f, 2.0f, 1.0f, 1.0f}, {5.0f, 2.0f, 1.0f, 1.0f},  {-7.25f, 1.0f, 0.75f, 0.75f},
   };
   for (const auto& c : cases) {
     EXPECT_FLOAT_EQ(mathf::repeat(c.t, c.length), c.repeat) << "repeat(" << c.t << ")";
@@ -93,9 +93,9 @@ TEST(MathfRounding, RoundsHalvesToEvenAndSaturates) {
     float v;
     int rounded, floored;
   };
-  const Case cases[] = {{0.5f, 0, 0},   {1.5f, 2, 1},   {2.5f, 2, 2},   {-0.5f, 0, -1},
-                        {-1.5f, -2, -2}, {-2.5f, -2, -3}, {2.4f, 2, 2},  {2.6f, 3, 2},
-                        {-2.6f, -3, -3}, {-0.1f, 0, -1}, {7.0f, 7, 7}};
+  const Case cases[] = {{0.5f, 0, 0},    {1.5f, 2, 1},    {2.5f, 2, 2}, {-0.5f, 0, -1},
+                        {-1.5f, -2, -2}, {-2.5f, -2, -3}, {2.4f, 2, 2}, {2.6f, 3, 2},
+                        {-2.6f, -3, -3}, {-0.1f, 0, -1},  {7.0f, 7, 7}};
   for (const auto& c : cases) {
     EXPECT_EQ(mathf::roundToInt(c.v), c.rounded) << c.v;
     EXPECT_EQ(mathf::floorToInt(c.v), c.floored) << c.v;

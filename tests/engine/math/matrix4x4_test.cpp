@@ -1,6 +1,7 @@
+#include "engine/math/matrix4x4.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/math/matrix4x4.h"
 #include "math_test_support.h"
 
 namespace engine {
@@ -58,8 +59,8 @@ TEST(Matrix4x4Trs, ScalesThenRotatesThenTranslates) {
   const Quaternion r = Quaternion::euler(30, 45, 60);
   const Vector3 s{2, 3, 0.5f};
   const Matrix4x4 m = Matrix4x4::trs(p, r, s);
-  EXPECT_TRUE(nearMatrix(m, Matrix4x4::translate(p) * Matrix4x4::rotate(r) * Matrix4x4::scale(s),
-                         1e-5f));
+  EXPECT_TRUE(
+      nearMatrix(m, Matrix4x4::translate(p) * Matrix4x4::rotate(r) * Matrix4x4::scale(s), 1e-5f));
   for (const Vector3 v : {Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{-3, 2, 7}}) {
     const Vector3 expected = p + r * Vector3::scale(s, v);
     EXPECT_TRUE(near(m.multiplyPoint3x4(v), expected, 1e-4f));

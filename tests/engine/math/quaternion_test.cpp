@@ -1,6 +1,7 @@
+#include "engine/math/quaternion.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/math/quaternion.h"
 #include "math_test_support.h"
 
 namespace engine {
@@ -57,10 +58,10 @@ TEST(QuaternionEuler, ReadBackWrapsIntoZeroTo360) {
     Vector3 in, expected;
   };
   const Case cases[] = {
-      {{-10, 370, 0}, {350, 10, 0}},   {{30, 45, 60}, {30, 45, 60}},
-      {{0, 0, 0}, {0, 0, 0}},          {{-30, -45, -60}, {330, 315, 300}},
-      {{10, 720, -350}, {10, 0, 10}},  {{89, 200, 300}, {89, 200, 300}},
-      {{-89, 1, 359}, {271, 1, 359}},  {{0, 0, 180}, {0, 0, 180}},
+      {{-10, 370, 0}, {350, 10, 0}},  {{30, 45, 60}, {30, 45, 60}},
+      {{0, 0, 0}, {0, 0, 0}},         {{-30, -45, -60}, {330, 315, 300}},
+      {{10, 720, -350}, {10, 0, 10}}, {{89, 200, 300}, {89, 200, 300}},
+      {{-89, 1, 359}, {271, 1, 359}}, {{0, 0, 180}, {0, 0, 180}},
       {{45, 180, 0}, {45, 180, 0}},
   };
   for (const auto& c : cases) {
@@ -77,9 +78,9 @@ TEST(QuaternionEuler, ReadBackWrapsIntoZeroTo360) {
 }
 
 TEST(QuaternionEuler, SingularPitchRoundTripsTheRotation) {
-  const Vector3 cases[] = {{90, 30, 0},      {90, 30, 40},  {-90, 30, 40}, {270, 10, 20},
-                           {89.999f, 30, 40}, {90.001f, 30, 40}, {89.9f, 123, 321},
-                           {-89.99f, 5, 300}, {90, 0, 0}};
+  const Vector3 cases[] = {{90, 30, 0},       {90, 30, 40},      {-90, 30, 40},
+                           {270, 10, 20},     {89.999f, 30, 40}, {90.001f, 30, 40},
+                           {89.9f, 123, 321}, {-89.99f, 5, 300}, {90, 0, 0}};
   for (const Vector3& in : cases) {
     const Quaternion q = Quaternion::euler(in);
     const Vector3 angles = q.eulerAngles();
@@ -101,8 +102,8 @@ TEST(QuaternionLookRotation, ForwardAndUpLandWhereAsked) {
     Vector3 forward, up;
   };
   const Case cases[] = {
-      {{0, 0, 1}, {0, 1, 0}},   {{1, 0, 0}, {0, 1, 0}},   {{0, 0, -1}, {0, 1, 0}},
-      {{1, 1, 1}, {0, 1, 0}},   {{0, 0, 3}, {1, 1, 0}},   {{0, -1, 0.01f}, {0, 1, 0}},
+      {{0, 0, 1}, {0, 1, 0}},     {{1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}},
+      {{1, 1, 1}, {0, 1, 0}},     {{0, 0, 3}, {1, 1, 0}}, {{0, -1, 0.01f}, {0, 1, 0}},
       {{-2, 0.5f, 4}, {0, 0, 1}},
   };
   for (const auto& c : cases) {
@@ -133,8 +134,7 @@ TEST(QuaternionLookRotation, DegenerateInputsStillGiveRotations) {
   for (const auto& [f, up] : parallel) {
     const Quaternion q = Quaternion::lookRotation(f, up);
     EXPECT_NEAR(Quaternion::dot(q, q), 1.0f, 1e-5f);
-    EXPECT_TRUE(near(q * Vector3::forward(), f.normalized(), 1e-4f))
-        << ::testing::PrintToString(f);
+    EXPECT_TRUE(near(q * Vector3::forward(), f.normalized(), 1e-4f)) << ::testing::PrintToString(f);
   }
   // A zero up vector behaves like a parallel one.
   const Quaternion q = Quaternion::lookRotation(Vector3::right(), Vector3::zero());
@@ -145,7 +145,7 @@ TEST(QuaternionFromTo, RotatesOneDirectionOntoAnother) {
   struct Case {
     Vector3 a, b;
   };
-  const Case cases[] = {{{1, 0, 0}, {0, 1, 0}}, {{0, 0, 2}, {0, 0, 5}}, {{1, 2, 3}, {-3, 1, 0}},
+  const Case cases[] = {{{1, 0, 0}, {0, 1, 0}},  {{0, 0, 2}, {0, 0, 5}},  {{1, 2, 3}, {-3, 1, 0}},
                         {{1, 0, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, 0, -1}}, {{0, 1, 0}, {0, -3, 0}}};
   for (const auto& c : cases) {
     const Quaternion q = Quaternion::fromToRotation(c.a, c.b);
@@ -183,8 +183,8 @@ TEST(QuaternionInterpolation, ClampedVersusUnclamped) {
 
   EXPECT_TRUE(sameRotation(Quaternion::slerp(a, b, 1.5f), b, 1e-3f));
   EXPECT_TRUE(sameRotation(Quaternion::slerp(a, b, -0.5f), a, 1e-3f));
-  EXPECT_TRUE(sameRotation(Quaternion::slerp(a, b, 0.5f), Quaternion::angleAxis(45, Vector3::up()),
-                           1e-3f));
+  EXPECT_TRUE(
+      sameRotation(Quaternion::slerp(a, b, 0.5f), Quaternion::angleAxis(45, Vector3::up()), 1e-3f));
   EXPECT_TRUE(sameRotation(Quaternion::slerpUnclamped(a, b, 1.5f),
                            Quaternion::angleAxis(135, Vector3::up()), 1e-3f));
   EXPECT_TRUE(sameRotation(Quaternion::slerpUnclamped(a, b, -0.5f),
@@ -201,10 +201,10 @@ TEST(QuaternionInterpolation, ClampedVersusUnclamped) {
   EXPECT_GT(Quaternion::angle(a, beyond), 100.0f);
   EXPECT_LT(Quaternion::angle(a, beyond), 135.0f);
   const Quaternion before = Quaternion::lerpUnclamped(a, b, -0.5f);
-  EXPECT_TRUE(near(before * Vector3::forward(),
-                   Quaternion::angleAxis(-Quaternion::angle(a, before), Vector3::up()) *
-                       Vector3::forward(),
-                   1e-4f));
+  EXPECT_TRUE(
+      near(before * Vector3::forward(),
+           Quaternion::angleAxis(-Quaternion::angle(a, before), Vector3::up()) * Vector3::forward(),
+           1e-4f));
 }
 
 TEST(QuaternionInterpolation, TakesTheShorterArc) {
@@ -223,8 +223,8 @@ TEST(QuaternionInterpolation, TakesTheShorterArc) {
 TEST(QuaternionRotateTowards, StepsByAtMostMaxDegrees) {
   const Quaternion from = Quaternion::identity();
   const Quaternion to = Quaternion::angleAxis(90, Vector3::up());
-  EXPECT_TRUE(
-      sameRotation(Quaternion::rotateTowards(from, to, 30), Quaternion::angleAxis(30, Vector3::up())));
+  EXPECT_TRUE(sameRotation(Quaternion::rotateTowards(from, to, 30),
+                           Quaternion::angleAxis(30, Vector3::up())));
   EXPECT_EQ(Quaternion::rotateTowards(from, to, 200), to);
   EXPECT_EQ(Quaternion::rotateTowards(to, to, 5), to);
 }

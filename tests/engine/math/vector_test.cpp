@@ -1,6 +1,7 @@
+#include "engine/math/vector.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/math/vector.h"
 #include "math_test_support.h"
 
 namespace engine {
@@ -51,12 +52,9 @@ TEST(Vector3Length, NormalizeTreatsTinyVectorsAsZero) {
     Vector3 in, out;
   };
   const Case cases[] = {
-      {{3, 4, 0}, {0.6f, 0.8f, 0}},
-      {{0, 0, -7}, {0, 0, -1}},
-      {{2e-5f, 0, 0}, {1, 0, 0}},
-      {{1e-5f, 0, 0}, {0, 0, 0}},  // at the threshold: no direction
-      {{1e-6f, 1e-6f, 0}, {0, 0, 0}},
-      {{0, 0, 0}, {0, 0, 0}},
+      {{3, 4, 0}, {0.6f, 0.8f, 0}},   {{0, 0, -7}, {0, 0, -1}},
+      {{2e-5f, 0, 0}, {1, 0, 0}},     {{1e-5f, 0, 0}, {0, 0, 0}},  // at the threshold: no direction
+      {{1e-6f, 1e-6f, 0}, {0, 0, 0}}, {{0, 0, 0}, {0, 0, 0}},
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(near(c.in.normalized(), c.out, 1e-6f)) << ::testing::PrintToString(c.in);
@@ -75,8 +73,8 @@ TEST(Vector3Angle, DegreesBetweenDirections) {
     float deg;
   };
   const Case cases[] = {
-      {{1, 0, 0}, {0, 1, 0}, 90},  {{1, 0, 0}, {-2, 0, 0}, 180}, {{1, 1, 0}, {3, 0, 0}, 45},
-      {{0, 0, 5}, {0, 0, 1}, 0},   {{0, 0, 0}, {1, 0, 0}, 0},    {{1e-9f, 0, 0}, {0, 1e-9f, 0}, 0},
+      {{1, 0, 0}, {0, 1, 0}, 90}, {{1, 0, 0}, {-2, 0, 0}, 180}, {{1, 1, 0}, {3, 0, 0}, 45},
+      {{0, 0, 5}, {0, 0, 1}, 0},  {{0, 0, 0}, {1, 0, 0}, 0},    {{1e-9f, 0, 0}, {0, 1e-9f, 0}, 0},
   };
   for (const auto& c : cases) {
     EXPECT_NEAR(Vector3::angle(c.a, c.b), c.deg, 1e-3f)

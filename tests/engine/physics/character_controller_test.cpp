@@ -36,8 +36,8 @@ TEST_F(ControllerTest, LandsOnTheFloorAndReportsGround) {
 }
 
 TEST_F(ControllerTest, WallsStopItLowStepsAreClimbedSlopesPastTheLimitAreNot) {
-  box("step", {3, 0.1f, 0}, {1, 0.2f, 4});    // top at 0.2: below the step offset
-  box("wall", {3, 1, 10}, {1, 2, 4});          // in the lane at z = 10
+  box("step", {3, 0.1f, 0}, {1, 0.2f, 4});  // top at 0.2: below the step offset
+  box("wall", {3, 1, 10}, {1, 2, 4});       // in the lane at z = 10
   SceneObject& ramp = object("ramp", {3, 0, 20});
   ramp.transform().setRotation(Quaternion::euler(0, 0, 60));  // a 60 degree slope facing -x
   ramp.addComponent<BoxCollider>().setSize({4, 0.2f, 4});
@@ -47,14 +47,15 @@ TEST_F(ControllerTest, WallsStopItLowStepsAreClimbedSlopesPastTheLimitAreNot) {
     float z;
     bool passes;  // reaches x > 4
   };
-  for (const Case& c : {Case{"low step", 0, true}, Case{"wall", 10, false},
-                        Case{"steep slope", 20, false}}) {
+  for (const Case& c :
+       {Case{"low step", 0, true}, Case{"wall", 10, false}, Case{"steep slope", 20, false}}) {
     SCOPED_TRACE(c.name);
     cc_->transform().setPosition({0, 1.1f, c.z});
     fall_ = 0;
     walk(0.5f, Vector3::zero());
     walk(2.0f, {3, 0, 0});
-    EXPECT_EQ(cc_->transform().position().x > 4.0f, c.passes) << cc_->transform().position().toString();
+    EXPECT_EQ(cc_->transform().position().x > 4.0f, c.passes)
+        << cc_->transform().position().toString();
     if (!c.passes) {
       EXPECT_TRUE(hasFlag(cc_->collisionFlags(), CollisionFlags::Sides));
     }
@@ -69,7 +70,8 @@ TEST_F(ControllerTest, SetsOffTriggersAndIsHitByRays) {
   EXPECT_EQ(log.front(), "enter:player");
 
   RaycastHit hit;
-  ASSERT_TRUE(physics.raycast({5, 1, 0}, {-1, 0, 0}, hit, 10.0f, kAllLayers, QueryTriggers::Ignore));
+  ASSERT_TRUE(
+      physics.raycast({5, 1, 0}, {-1, 0, 0}, hit, 10.0f, kAllLayers, QueryTriggers::Ignore));
   EXPECT_EQ(hit.collider, cc_);
   EXPECT_NEAR(hit.distance, 4.5f, 2e-2f);
 }

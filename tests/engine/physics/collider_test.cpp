@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/render/mesh.h"
+#include "engine/geometry/mesh_geometry.h"
 #include "physics_fixture.h"
 
 namespace engine::test {
@@ -54,7 +54,7 @@ TEST_F(PhysicsTest, BoundsAndAttachedBodyFollowTheColliderState) {
 }
 
 TEST_F(PhysicsTest, MeshColliderRebuildsWhenTheMeshChanges) {
-  Mesh& mesh = world.createAsset<Mesh>();
+  MeshGeometry& mesh = world.createAsset<MeshGeometry>();
   auto& collider = object("ground", {0, 0, 0}).addComponent<MeshCollider>();
   collider.setSharedMesh(&mesh);
   RaycastHit hit;

@@ -40,7 +40,8 @@ class PhysicsTest : public ::testing::Test {
  protected:
   PhysicsTest() : physics(world.service<Physics>()) {}
 
-  SceneObject& object(const std::string& name, const Vector3& position, Transform* parent = nullptr) {
+  SceneObject& object(const std::string& name, const Vector3& position,
+                      Transform* parent = nullptr) {
     SceneObject& o = world.createObject(name, parent);
     o.transform().setPosition(position);
     return o;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/render/mesh.h"
+#include "engine/geometry/mesh_geometry.h"
 #include "physics_fixture.h"
 
 namespace engine::test {
@@ -34,11 +34,14 @@ TEST_F(RaycastTest, ReportsTheNearestHitThatPassesMaskLengthAndTriggerFilters) {
   const Case cases[] = {
       {"trigger first", mathf::kInfinity, kAllLayers, QueryTriggers::Collide, trigger_, 1.5f},
       {"triggers ignored", mathf::kInfinity, kAllLayers, QueryTriggers::Ignore, near_, 4.5f},
-      {"trigger layer masked", mathf::kInfinity, noTriggerLayer, QueryTriggers::Collide, near_, 4.5f},
-      {"near layer masked", mathf::kInfinity, layerBit(Layers::kRoom), QueryTriggers::Collide, far_, 9.5f},
+      {"trigger layer masked", mathf::kInfinity, noTriggerLayer, QueryTriggers::Collide, near_,
+       4.5f},
+      {"near layer masked", mathf::kInfinity, layerBit(Layers::kRoom), QueryTriggers::Collide, far_,
+       9.5f},
       {"too short", 4.4f, noTriggerLayer, QueryTriggers::Collide, nullptr, 0},
       {"just long enough", 4.6f, noTriggerLayer, QueryTriggers::Collide, near_, 4.5f},
-      {"nothing on the mask", mathf::kInfinity, layerBit(Layers::kUI), QueryTriggers::Collide, nullptr, 0},
+      {"nothing on the mask", mathf::kInfinity, layerBit(Layers::kUI), QueryTriggers::Collide,
+       nullptr, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -98,7 +101,7 @@ TEST_F(PhysicsTest, EachShapeKindIsHitAtItsSurface) {
   scaled.addComponent<BoxCollider>();
   SceneObject& offset = lane("offset", 30);
   offset.addComponent<BoxCollider>().setCenter({0, 0, -2});
-  Mesh& quad = world.createAsset<Mesh>();
+  MeshGeometry& quad = world.createAsset<MeshGeometry>();
   quad.setVertices({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}});
   quad.setTriangles({0, 1, 2, 0, 2, 3});
   lane("mesh", 40).addComponent<MeshCollider>().setSharedMesh(&quad);
@@ -107,8 +110,8 @@ TEST_F(PhysicsTest, EachShapeKindIsHitAtItsSurface) {
     float y;
     float distance;
   };
-  for (const Case& c : {Case{0, 4.25f}, Case{10, 4.0f}, Case{20, 3.5f}, Case{30, 2.5f},
-                        Case{40, 5.0f}}) {
+  for (const Case& c :
+       {Case{0, 4.25f}, Case{10, 4.0f}, Case{20, 3.5f}, Case{30, 2.5f}, Case{40, 5.0f}}) {
     SCOPED_TRACE(c.y);
     RaycastHit hit;
     ASSERT_TRUE(physics.raycast({0, c.y, 0}, {0, 0, 1}, hit, 100.0f));

@@ -35,7 +35,7 @@ TEST_F(PhysicsTest, ForceModesGiveTheExpectedSpeedAfterOneSecond) {
     float expected;  // m/s along x, for 10 units of force on a 2 kg body
   };
   const Case cases[] = {
-      {"force", ForceMode::Force, false, 5.0f},                  // F / m * t
+      {"force", ForceMode::Force, false, 5.0f},                 // F / m * t
       {"acceleration", ForceMode::Acceleration, false, 10.0f},  // a * t
       {"impulse", ForceMode::Impulse, true, 5.0f},              // J / m
       {"velocity change", ForceMode::VelocityChange, true, 10.0f},
@@ -58,7 +58,7 @@ TEST_F(PhysicsTest, ForceModesGiveTheExpectedSpeedAfterOneSecond) {
 
 TEST_F(PhysicsTest, ForcesAddedPerFrameActOverOneStepAndAreCleared) {
   Rigidbody& rb = ball("ball", {0, 0, 0});
-  frames(2);  // gets the fixed-step phase past its first step
+  frames(2);                // gets the fixed-step phase past its first step
   rb.addForce({0, 0, 50});  // 1 kg: 50 m/s^2 over one 0.02 s step
   frames(4);
   EXPECT_NEAR(rb.velocity().z, 1.0f, 1e-4f);

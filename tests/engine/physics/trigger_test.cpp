@@ -67,8 +67,8 @@ TEST_F(TriggerTest, DisablingOrDestroyingEitherSideWhileInsideExitsOnce) {
     frames(3);
     ASSERT_EQ(seenBy("visitor").front(), "enter");
     log.clear();
-    Collider& target = c.gateSide ? static_cast<Collider&>(*gate_)
-                                  : *b.sceneObject().getComponent<Collider>();
+    Collider& target =
+        c.gateSide ? static_cast<Collider&>(*gate_) : *b.sceneObject().getComponent<Collider>();
     if (c.destroy) {
       world.destroy(target.sceneObject());
     } else {

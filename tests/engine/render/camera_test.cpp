@@ -1,6 +1,7 @@
+#include "engine/render/camera.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/render/camera.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/render/texture.h"
 #include "render_test_support.h"

@@ -1,9 +1,10 @@
+#include "engine/render/frustum.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "engine/render/camera.h"
-#include "engine/render/frustum.h"
 #include "render_test_support.h"
 
 namespace engine::test {
@@ -27,8 +28,8 @@ TEST_F(FrustumTest, PlanesFaceInwardInTheDocumentedOrder) {
     float distance;
   };
   const Expected expected[6] = {
-      {"left", {c, 0, s}, 0},   {"right", {-c, 0, s}, 0},    {"bottom", {0, c, s}, 0},
-      {"top", {0, -c, s}, 0},   {"near", {0, 0, 1}, -0.3f},  {"far", {0, 0, -1}, 1000},
+      {"left", {c, 0, s}, 0}, {"right", {-c, 0, s}, 0},   {"bottom", {0, c, s}, 0},
+      {"top", {0, -c, s}, 0}, {"near", {0, 0, 1}, -0.3f}, {"far", {0, 0, -1}, 1000},
   };
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(expected[i].name);

@@ -1,6 +1,7 @@
+#include "engine/render/material.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/render/material.h"
 #include "engine/render/shader.h"
 #include "engine/render/texture.h"
 #include "render_test_support.h"
@@ -18,13 +19,14 @@ TEST(Shaders, BuiltInShadersDeclareTheirProperties) {
     std::vector<std::pair<const char*, Kind>> properties;
   };
   const std::vector<std::pair<const char*, Kind>> surface = {
-      {"_Color", Kind::Color},       {"_BaseColor", Kind::Color},
-      {"_MainTex", Kind::Texture},   {"_Opacity", Kind::Float},
-      {"_SectionPos", Kind::Vector}, {"_SectionNormal", Kind::Vector},
+      {"_Color", Kind::Color},     {"_BaseColor", Kind::Color},   {"_MainTex", Kind::Texture},
+      {"_Opacity", Kind::Float},   {"_SectionPos", Kind::Vector}, {"_SectionNormal", Kind::Vector},
       {"_DoClipping", Kind::Float}};
-  const std::vector<std::pair<const char*, Kind>> overlayPortal = {
-      {"_FadeColor", Kind::Color}, {"_FadeColorBlend", Kind::Float}, {"_TexLeft", Kind::Texture},
-      {"_TexRight", Kind::Texture}, {"_ForceEye", Kind::Int}};
+  const std::vector<std::pair<const char*, Kind>> overlayPortal = {{"_FadeColor", Kind::Color},
+                                                                   {"_FadeColorBlend", Kind::Float},
+                                                                   {"_TexLeft", Kind::Texture},
+                                                                   {"_TexRight", Kind::Texture},
+                                                                   {"_ForceEye", Kind::Int}};
   const Case cases[] = {
       {"Mindful/Unlit", surface},
       {"Mindful/Lit", surface},
@@ -35,13 +37,20 @@ TEST(Shaders, BuiltInShadersDeclareTheirProperties) {
       {"Mindful/Skybox",
        {{"_Tint", Kind::Color}, {"_Exposure", Kind::Float}, {"_MainTex", Kind::Texture}}},
       {"Luminarch/Portals/PortalSurface",
-       {{"_TexLeft", Kind::Texture},        {"_TexRight", Kind::Texture},
-        {"_ForceEye", Kind::Int},           {"_FadeColor", Kind::Color},
-        {"_FadeColorBlend", Kind::Float},   {"_AlbedoAlpha", Kind::Float},
-        {"_refraction", Kind::Float},       {"_useTransparency", Kind::Int},
-        {"_WorldPos", Kind::Vector},        {"_WorldDir", Kind::Vector},
-        {"_SphereParams1", Kind::Vector},   {"_SphereParams2", Kind::Vector},
-        {"_SphereParams3", Kind::Vector},   {"_Tint", Kind::Color}}},
+       {{"_TexLeft", Kind::Texture},
+        {"_TexRight", Kind::Texture},
+        {"_ForceEye", Kind::Int},
+        {"_FadeColor", Kind::Color},
+        {"_FadeColorBlend", Kind::Float},
+        {"_AlbedoAlpha", Kind::Float},
+        {"_refraction", Kind::Float},
+        {"_useTransparency", Kind::Int},
+        {"_WorldPos", Kind::Vector},
+        {"_WorldDir", Kind::Vector},
+        {"_SphereParams1", Kind::Vector},
+        {"_SphereParams2", Kind::Vector},
+        {"_SphereParams3", Kind::Vector},
+        {"_Tint", Kind::Color}}},
       {"Luminarch/Portals/PortalSurfaceLiteOffsetAlwaysOnTop", overlayPortal},
       {"Luminarch/Portals/PortalSurfaceForARAlwaysOnTop", overlayPortal},
       {"Luminarch/Portals/DepthMaskWithOffset", {}},

@@ -101,7 +101,8 @@ TEST_F(PipelineTest, CamerasRenderInAscendingDepthThenCreationOrder) {
   off.setEnabled(false);
 
   std::vector<Camera*> begun;
-  pipeline.beginCameraRendering.addListener([&](RenderContext&, Camera& c) { begun.push_back(&c); });
+  pipeline.beginCameraRendering.addListener(
+      [&](RenderContext&, Camera& c) { begun.push_back(&c); });
   world.step(kFrame);
   const std::vector<Camera*> expected{&early, &camera, &tie, &late};
   EXPECT_EQ(begun, expected);
@@ -128,8 +129,8 @@ TEST_F(PipelineTest, RenderSingleCameraInsideAnotherCamerasBeginEvent) {
   });
   world.step(kFrame);
 
-  EXPECT_EQ(begun, (std::vector<std::pair<Camera*, Camera*>>{{&camera, &camera},
-                                                              {&portal, &portal}}));
+  EXPECT_EQ(begun,
+            (std::vector<std::pair<Camera*, Camera*>>{{&camera, &camera}, {&portal, &portal}}));
   const auto& draws = backend().draws();
   ASSERT_EQ(draws.size(), 2u);
   EXPECT_EQ(draws[0].camera, &portal);  // drawn before the camera it appears in
@@ -174,8 +175,7 @@ TEST_F(PipelineTest, StereoCamerasCullAgainstBothEyes) {
 
 TEST_F(PipelineTest, CullingMatrixOverrideDecidesVisibility) {
   MeshRenderer& ahead = meshObject(world, cube, "Ahead", {0, 0, 10});
-  camera.setCullingMatrix(Matrix4x4::perspective(60, 1, 0.3f, 1000) *
-                          Matrix4x4::scale({1, 1, -1}) *
+  camera.setCullingMatrix(Matrix4x4::perspective(60, 1, 0.3f, 1000) * Matrix4x4::scale({1, 1, -1}) *
                           Matrix4x4::translate({0, 0, 100}));  // as if standing at z = −100
   MeshRenderer& backThere = meshObject(world, cube, "Back", {0, 0, -50});
   world.step(kFrame);

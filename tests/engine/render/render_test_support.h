@@ -51,8 +51,8 @@ inline Mesh& cubeMesh(World& world) {
 }
 
 // An object drawing the mesh at position on layer.
-inline MeshRenderer& meshObject(World& world, Mesh& mesh, const std::string& name,
-                                Vector3 position, int layer = 0) {
+inline MeshRenderer& meshObject(World& world, Mesh& mesh, const std::string& name, Vector3 position,
+                                int layer = 0) {
   SceneObject& o = world.createObject(name);
   o.setLayer(layer);
   o.transform().setPosition(position);

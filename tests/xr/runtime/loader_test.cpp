@@ -63,7 +63,7 @@ TEST_F(LoaderTest, SimulatedHeadsetStartsAndStopsByHand) {
   EXPECT_FALSE(runtime.stereoEnabled());
   devices.getDevices(found);
   EXPECT_TRUE(found.empty());
-  manager.startSubsystems();  // restarts with fresh devices
+  manager.startSubsystems();     // restarts with fresh devices
   manager.deinitializeLoader();  // stops first
   EXPECT_EQ(manager.activeLoader(), nullptr);
   EXPECT_FALSE(runtime.subsystemsRunning());

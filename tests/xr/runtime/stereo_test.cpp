@@ -62,8 +62,8 @@ TEST_F(StereoTest, ViewAndProjectionPerEye) {
     EXPECT_TRUE(approximatelyEqual(view.multiplyPoint(ahead), {side, 0, -2}, 1e-5f));
     EXPECT_TRUE(nearMatrix(runtime.projectionMatrix(camera, eye), camera.projectionMatrix()));
   }
-  EXPECT_TRUE(nearMatrix(runtime.viewMatrix(camera, StereoEye::Mono),
-                         camera.worldToCameraMatrix()));
+  EXPECT_TRUE(
+      nearMatrix(runtime.viewMatrix(camera, StereoEye::Mono), camera.worldToCameraMatrix()));
 }
 
 TEST_F(StereoTest, RunningHeadsetPushesEyeMatricesIntoDisplayCamerasOnly) {

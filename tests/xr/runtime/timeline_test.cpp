@@ -1,8 +1,10 @@
+#include "xr/sim/timeline.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "xr/sim/timeline.h"
+#include "tests/support/test_platform.h"
 
 namespace xr::test {
 namespace {
@@ -40,8 +42,8 @@ TEST(Timeline, InterpolatesPosesStepsStatesAndCarriesLeftOutParts) {
     double t;
     bool leftPinch;
     bool rightTracked;
-  } steps[] = {{-1, false, true}, {0.99, false, true}, {1.0, true, true},
-               {1.99, true, true}, {2.0, true, false}, {9, true, false}};
+  } steps[] = {{-1, false, true},  {0.99, false, true}, {1.0, true, true},
+               {1.99, true, true}, {2.0, true, false},  {9, true, false}};
   for (const auto& s : steps) {
     const TrackingSample sample = timeline.sample(s.t);
     EXPECT_EQ(sample.left.pinch, s.leftPinch) << "t=" << s.t;
@@ -85,8 +87,7 @@ TEST(Timeline, MalformedTimelinesNameThePlace) {
       {R"({"keys": [{"t": 0, "left": {"tracked": "yes"}}]})",
        "keys[0].left.tracked: expected true or false"},
       {R"({"keys": [{"t": 0, "left": [0, 1, 0]}]})", "keys[0].left: expected an object"},
-      {R"({"keys": [{"t": 0, "head": {"pinch": true}}]})",
-       "keys[0].head: unknown field \"pinch\""},
+      {R"({"keys": [{"t": 0, "head": {"pinch": true}}]})", "keys[0].head: unknown field \"pinch\""},
       {R"({"keys": [{"t": 0, "lefty": {}}]})", "keys[0]: unknown field \"lefty\""},
       {R"({"keys": [5]})", "keys[0]: expected an object"},
       {R"({"keys": []})", "keys: expected at least one key"},
@@ -109,9 +110,9 @@ TEST(Timeline, SyntaxErrorsGiveLineAndColumn) {
 }
 
 TEST(Timeline, FilesLoadWithThePathInErrors) {
-  const std::string root = MINDFUL_SOURCE_DIR;
+  const std::string root = test_support::testPlatform().dataPath;
   std::string error;
-  const auto standing = loadTimeline(root + "/data/users/standing.json", error);
+  const auto standing = loadTimeline(root + "/users/standing.json", error);
   ASSERT_TRUE(standing.has_value()) << error;
   const TrackingSample s = standing->sample(0);
   const TrackingSample expected = standingUser();

@@ -85,8 +85,8 @@ TEST_F(TrackingTest, HandsAndHeadFollowTheTimelineBeforeTheFrameCallbacks) {
 
     EXPECT_TRUE(approximatelyEqual(head.transform().localPosition(), expected.head.position));
     EXPECT_TRUE(near(head.transform().localRotation(), expected.head.rotation));
-    EXPECT_TRUE(approximatelyEqual(leftObject.transform().localPosition(),
-                                   expected.left.pose.position));
+    EXPECT_TRUE(
+        approximatelyEqual(leftObject.transform().localPosition(), expected.left.pose.position));
     EXPECT_EQ(probe.seen, leftObject.transform().localPosition());  // already moved in update()
     EXPECT_EQ(leftHand.isTracked(), true);
     EXPECT_EQ(leftHand.getFingerIsPinching(HandFinger::Index), t >= 1.0);

@@ -1,8 +1,9 @@
+#include "engine/input/sdl/sdl_input.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "engine/input/input.h"
-#include "engine/input/sdl/sdl_input.h"
 
 namespace engine::test {
 namespace {
@@ -22,9 +23,12 @@ TEST(SdlInput, KeysByScancode) {
     SDL_Scancode code;
     Key key;
   } cases[] = {
-      {SDL_SCANCODE_W, Key::W},        {SDL_SCANCODE_1, Key::Alpha1},
-      {SDL_SCANCODE_0, Key::Alpha0},   {SDL_SCANCODE_F12, Key::F12},
-      {SDL_SCANCODE_LEFT, Key::LeftArrow}, {SDL_SCANCODE_LCTRL, Key::LeftControl},
+      {SDL_SCANCODE_W, Key::W},
+      {SDL_SCANCODE_1, Key::Alpha1},
+      {SDL_SCANCODE_0, Key::Alpha0},
+      {SDL_SCANCODE_F12, Key::F12},
+      {SDL_SCANCODE_LEFT, Key::LeftArrow},
+      {SDL_SCANCODE_LCTRL, Key::LeftControl},
       {SDL_SCANCODE_RETURN, Key::Return},
   };
   for (const auto& c : cases) {

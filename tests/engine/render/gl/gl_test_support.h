@@ -43,8 +43,8 @@ inline ::testing::AssertionResult pixelIs(const Image& image, int x, int y, Colo
   const Color32 a = image.at(x, y), e = toColor32(expected);
   const auto off = [tolerance](int u, int v) { return std::abs(u - v) > tolerance; };
   if (off(a.r, e.r) || off(a.g, e.g) || off(a.b, e.b) || off(a.a, e.a)) {
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << describe(a)
-                                         << ", expected " << describe(e);
+    return ::testing::AssertionFailure()
+           << "pixel (" << x << ", " << y << ") is " << describe(a) << ", expected " << describe(e);
   }
   return ::testing::AssertionSuccess();
 }

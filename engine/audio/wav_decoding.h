@@ -1,12 +1,12 @@
-// WAV decoding and sample conversion through SDL, for clips and the file microphone. The
-// header is SDL-free so the rest of the audio layer can use it.
+// WAV files as float samples, and the conversion the file microphone needs (any layout to mono
+// at another rate). The audio layer's own interface; the SDL back end implements it.
 #pragma once
 
 #include <span>
 #include <string>
 #include <vector>
 
-namespace engine::sdl {
+namespace engine {
 
 struct DecodedAudio {
   int channels = 0;
@@ -23,4 +23,4 @@ bool decodeWav(const std::string& path, DecodedAudio& out, std::string& error);
 bool convertToMono(std::span<const float> interleaved, int channels, int fromRate, int toRate,
                    std::vector<float>& out, std::string& error);
 
-}  // namespace engine::sdl
+}  // namespace engine

@@ -1,4 +1,4 @@
-#include "android/player_activity.h"
+#include "android/sim/player_activity.h"
 
 namespace android {
 

@@ -1,9 +1,9 @@
-// RecognizerBridge: the application's Java recognizer class, here a stand-in over the native
-// recognizer library. The host sets, through static methods, the scene object and the method
-// names its answers go to; an instance, created with the activity, sets itself up for a
-// language code in the background (on its next frame), takes words, grammars and a keyword,
-// records the microphone while listening and sends init results, recognized phrases, failures
-// and log texts back as scene messages.
+// RecognizerBridge: a stand-in for the application's Java recognizer class, over the native
+// recognizer library, registered under `kRecognizerBridgeClass` with every Java runtime. The host
+// sets, through static methods, the scene object and the method names its answers go to; an
+// instance, created with the activity, sets itself up for a language code in the background (on
+// its next frame), takes words, grammars and a keyword, records the microphone while listening
+// and sends init results, recognized phrases, failures and log texts back as scene messages.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +34,8 @@ struct RecognizerReceivers {
 
 class RecognizerBridgeClass : public JavaClass {
  public:
-  std::shared_ptr<JavaObject> newInstance(JavaRuntime& runtime, std::span<const JavaValue> args) override;
+  std::shared_ptr<JavaObject> newInstance(JavaRuntime& runtime,
+                                          std::span<const JavaValue> args) override;
   std::optional<JavaValue> callStatic(const JavaCall& call) override;
 
   const RecognizerReceivers& receivers() const { return *receivers_; }

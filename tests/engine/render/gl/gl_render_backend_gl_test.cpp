@@ -1,10 +1,12 @@
-#include <SDL.h>
-
 #include <functional>
 
+#include "engine/math/quaternion.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/skybox.h"
 #include "gl_test_support.h"
+#include "xr/runtime.h"
 
 namespace engine::test {
 namespace {
@@ -50,9 +52,8 @@ TEST_F(GlFrameTest, SurfaceShadersDrawWhatTheirMaterialsSay) {
          return m;
        },
        Color::red()},
-      {"Mindful/Unlit reads the main colour", [&]() -> Material& {
-         return colored("Mindful/Unlit", Color::green());
-       }, Color::green()},
+      {"Mindful/Unlit reads the main colour",
+       [&]() -> Material& { return colored("Mindful/Unlit", Color::green()); }, Color::green()},
       {"Mindful/Unlit takes _BaseColor when only that is set",
        [&]() -> Material& {
          Material& m = material("Mindful/Unlit");
@@ -223,29 +224,149 @@ TEST_F(GlFrameTest, DepthMasksHideAndAlwaysOnTopCoversShowThroughEverything) {
   EXPECT_TRUE(pixelIs(screen, 41, 32, Color::blue()));
 }
 
-// SDL's offscreen video driver stands in for a display.
-TEST(GlWindowTest, AWindowedRendererDrawsItsScreenAtTheWindowSize) {
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-  // When SDL lets go of the GL library, Mesa unloads its driver, and allocations the driver still
-  // points to would read as leaks of an unknown module. The test program keeps it loaded.
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  ASSERT_EQ(SDL_GL_LoadLibrary(nullptr), 0) << SDL_GetError();
-  World world;
-  std::string error;
-  auto renderer = GlRenderer::createWindow(world, "render_gl_tests", 96, 48, error, 32, 32);
-  ASSERT_NE(renderer, nullptr) << "No window: " << error;
-  EXPECT_TRUE(renderer->hasWindow());
-  SceneObject& o = world.createObject("Camera");
-  auto& camera = o.addComponent<Camera>();
-  camera.setClearFlags(CameraClearFlags::SolidColor);
-  camera.setBackgroundColor(Color::green());
+// Replaces the near plane of a GL projection by a view-space plane (camera on its negative side).
+Matrix4x4 oblique(Matrix4x4 projection, Vector4 plane) {
+  const auto sign = [](float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); };
+  const Vector4 q = projection.inverse() * Vector4{sign(plane.x), sign(plane.y), 1.0f, 1.0f};
+  const Vector4 c = plane * (2.0f / Vector4::dot(plane, q));
+  for (int j = 0; j < 4; ++j) projection(2, j) = c[j] - projection(3, j);
+  return projection;
+}
+
+using GlClipTest = GlSceneTest;
+
+TEST_F(GlClipTest, AnObliqueNearPlaneClipsWhatLiesBeforeIt) {
+  Camera& camera = addCamera("Camera", {0, 0, 0});
+  quad("Near", {0, 0, 2}, colored("Unlit/Color", Color::red()), 0.5f);
+  quad("Far", {0, 0, 5}, colored("Unlit/Color", Color::green()), 2.0f);
   world.step(kFrame);
-  EXPECT_TRUE(renderer->present(GlRenderer::PresentLayout::LeftEye));
-  Image screen;
-  ASSERT_TRUE(renderer->readEye(StereoEye::Mono, screen));
-  EXPECT_EQ(screen.width, 96);
-  EXPECT_EQ(screen.height, 48);
-  EXPECT_TRUE(pixelIs(screen, 90, 40, Color::green()));
+  EXPECT_TRUE(pixelIs(display(), 32, 32, Color::red()));
+
+  // The world plane z = 3 (view space z = -3), the camera in front of it.
+  const Matrix4x4 normal = camera.projectionMatrix();
+  camera.setProjectionMatrix(oblique(normal, {0, 0, -1, -3}));
+  // Culling keeps the usual frustum, so the near quad is drawn and only the GPU can drop it.
+  camera.setCullingMatrix(normal * camera.worldToCameraMatrix());
+  world.step(kFrame);
+  EXPECT_EQ(backend().stats().drawCalls, 2);
+  const Image screen = display();
+  EXPECT_TRUE(pixelIs(screen, 32, 32, Color::green()));
+  EXPECT_TRUE(pixelIs(screen, 2, 2, Color::black()));
+}
+
+using GlSkyTest = GlSceneTest;
+
+TEST_F(GlSkyTest, SkyboxCamerasDrawTheSkyOfTheSettingsOrTheirOwn) {
+  Camera& camera = addCamera("Camera", {0, 0, 0});
+  camera.setClearFlags(CameraClearFlags::Skybox);
+  Material& sky = material("Mindful/Skybox");
+  world.service<RenderSettings>().setSkybox(sky);
+
+  // The procedural sky: blue above the horizon, earthy below.
+  world.step(kFrame);
+  Image screen = display();
+  EXPECT_GT(screen.at(32, 62).b, screen.at(32, 62).r + 40);
+  EXPECT_GT(screen.at(32, 1).r, screen.at(32, 1).b);
+
+  sky.setColor("_Tint", {1, 0, 0, 1});
+  sky.setFloat("_Exposure", 0.5f);
+  const int full = screen.at(32, 62).r;
+  world.step(kFrame);
+  screen = display();
+  EXPECT_NEAR(screen.at(32, 62).r, full / 2, 2);
+  EXPECT_EQ(screen.at(32, 62).g, 0);
+
+  // The camera's own sky, a panorama texture, replaces the settings' one.
+  Material& own = material("Mindful/Skybox");
+  own.setMainTexture(texture(1, 1, {Color::yellow()}));
+  camera.sceneObject().addComponent<Skybox>().setMaterial(own);
+  world.step(kFrame);
+  EXPECT_TRUE(pixelIs(display(), 32, 62, Color::yellow()));
+  EXPECT_TRUE(pixelIs(display(), 5, 30, Color::yellow()));
+}
+
+// The simulated headset runs, so the display camera renders both eyes, each in its own pass into
+// its own eye buffer; a portal surface fills the view.
+class GlStereoTest : public GlSceneTest {
+ protected:
+  void SetUp() override {
+    GlSceneTest::SetUp();
+    auto& manager = world.service<xr::Runtime>().generalSettings()->manager();
+    manager.initializeLoaderSync();
+    manager.startSubsystems();
+    Camera& camera = addCamera("Head", {0, 0, -2});
+    camera.sceneObject().setTag("MainCamera");
+    portal = &material("Luminarch/Portals/PortalSurface");
+    surface = &quad("Portal", {0, 0, 0}, *portal, 4.0f);
+  }
+
+  Material* portal = nullptr;
+  MeshRenderer* surface = nullptr;
+};
+
+TEST_F(GlStereoTest, EachEyeSeesTheTextureTheSurfaceGivesIt) {
+  portal->setTexture("_TexLeft", texture(1, 1, {Color::red()}));
+  portal->setTexture("_TexRight", texture(1, 1, {Color::green()}));
+  portal->setColor("_FadeColor", Color::blue());
+  struct Case {
+    const char* what;
+    int forceEye;
+    float fade;
+    Color left, right;
+  };
+  const Case cases[] = {
+      {"each eye its own view", -1, 0.0f, Color::red(), Color::green()},
+      {"the left view for both", 0, 0.0f, Color::red(), Color::red()},
+      {"the right view for both", 1, 0.0f, Color::green(), Color::green()},
+      {"the fade colour covers the view", -1, 1.0f, Color::blue(), Color::blue()},
+      {"half faded", -1, 0.5f, {0.5f, 0.0f, 0.5f, 1.0f}, {0.0f, 0.5f, 0.5f, 1.0f}},
+      {"the fade is clamped", 0, 4.0f, Color::blue(), Color::blue()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    portal->setInt("_ForceEye", c.forceEye);
+    portal->setFloat("_FadeColorBlend", c.fade);
+    world.step(kFrame);
+    EXPECT_EQ(backend().stats().cameras, 1);
+    EXPECT_EQ(backend().stats().passes, 2);
+    EXPECT_TRUE(pixelIs(display(StereoEye::Left), 32, 32, c.left));
+    EXPECT_TRUE(pixelIs(display(StereoEye::Right), 32, 32, c.right));
+  }
+}
+
+TEST_F(GlStereoTest, TheViewIsSampledAtTheScreenPositionNotTheSurfaceUV) {
+  // Turned upside down, the surface's uvs run right to left; the view must not follow them.
+  surface->transform().setRotation(Quaternion::euler(0, 0, 180));
+  Texture2D& halves = texture(2, 1, {Color::red(), Color::green()});
+  portal->setTexture("_TexLeft", halves);
+  portal->setTexture("_TexRight", halves);
+  portal->setInt("_ForceEye", -1);
+  world.step(kFrame);
+  for (StereoEye eye : {StereoEye::Left, StereoEye::Right}) {
+    const Image image = display(eye);
+    EXPECT_TRUE(pixelIs(image, 8, 32, Color::red()));
+    EXPECT_TRUE(pixelIs(image, 56, 32, Color::green()));
+  }
+}
+
+// Copies the camera's image on its way to the display.
+class CopyEffect : public Component {
+ public:
+  void onRenderImage(RenderTexture* source, RenderTexture* destination) override {
+    world().service<RenderPipeline>().blit(source, destination);
+  }
+};
+
+TEST_F(GlStereoTest, AStereoCameraWithImageEffectsStillFillsEachEye) {
+  portal->setTexture("_TexLeft", texture(1, 1, {Color::red()}));
+  portal->setTexture("_TexRight", texture(1, 1, {Color::green()}));
+  portal->setInt("_ForceEye", -1);
+  Camera::main(world)->sceneObject().addComponent<CopyEffect>();
+  world.step(kFrame);
+  // Both eyes went side by side through the effect's buffer, then each to its own display.
+  EXPECT_EQ(backend().stats().passes, 2);
+  EXPECT_TRUE(pixelIs(display(StereoEye::Left), 32, 32, Color::red()));
+  EXPECT_TRUE(pixelIs(display(StereoEye::Right), 32, 32, Color::green()));
 }
 
 }  // namespace

@@ -52,8 +52,8 @@ TEST_F(GlTargetTest, ATextureOneCameraDrewIsSampledByAnother) {
     int listener = 0;
     if (c.nested) {
       inner->setEnabled(false);
-      listener = pipeline.beginCameraRendering.addListener(
-          [&](RenderContext& context, Camera& cam) {
+      listener =
+          pipeline.beginCameraRendering.addListener([&](RenderContext& context, Camera& cam) {
             if (&cam == outer) pipeline.renderSingleCamera(context, *inner);
           });
     }
@@ -79,7 +79,7 @@ TEST_F(GlTargetTest, PixelsOfATargetAreReadBack) {
   ASSERT_TRUE(pipeline.readPixels(target, 0, 0, 2, 2, copy));
   EXPECT_EQ(toColor32(copy.getPixel(1, 1)), toColor32(kInnerBackground));
   EXPECT_EQ(toColor32(copy.getPixel(4, 4)), toColor32(Color::red()));  // untouched
-  EXPECT_FALSE(pipeline.readPixels(target, 30, 30, 8, 8, copy));  // past the edge
+  EXPECT_FALSE(pipeline.readPixels(target, 30, 30, 8, 8, copy));       // past the edge
 
   Image image;
   ASSERT_TRUE(renderer->readTexture(*target, image));
@@ -127,36 +127,6 @@ TEST_F(GlTargetTest, ImageEffectsBlitTheCameraImageThroughTheirMaterial) {
   EXPECT_TRUE(pixelIs(screen, 32, 32, Color::red()));
   EXPECT_TRUE(pixelIs(screen, 2, 2, Color::black()));  // blue times the red tint
   EXPECT_EQ(backend().stats().drawCalls, 3);  // the quad, the effect and the copy to the screen
-}
-
-// Replaces the near plane of a GL projection by a view-space plane (camera on its negative side).
-Matrix4x4 oblique(Matrix4x4 projection, Vector4 plane) {
-  const auto sign = [](float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); };
-  const Vector4 q = projection.inverse() * Vector4{sign(plane.x), sign(plane.y), 1.0f, 1.0f};
-  const Vector4 c = plane * (2.0f / Vector4::dot(plane, q));
-  for (int j = 0; j < 4; ++j) projection(2, j) = c[j] - projection(3, j);
-  return projection;
-}
-
-using GlClipTest = GlSceneTest;
-
-TEST_F(GlClipTest, AnObliqueNearPlaneClipsWhatLiesBeforeIt) {
-  Camera& camera = addCamera("Camera", {0, 0, 0});
-  quad("Near", {0, 0, 2}, colored("Unlit/Color", Color::red()), 0.5f);
-  quad("Far", {0, 0, 5}, colored("Unlit/Color", Color::green()), 2.0f);
-  world.step(kFrame);
-  EXPECT_TRUE(pixelIs(display(), 32, 32, Color::red()));
-
-  // The world plane z = 3 (view space z = -3), the camera in front of it.
-  const Matrix4x4 normal = camera.projectionMatrix();
-  camera.setProjectionMatrix(oblique(normal, {0, 0, -1, -3}));
-  // Culling keeps the usual frustum, so the near quad is drawn and only the GPU can drop it.
-  camera.setCullingMatrix(normal * camera.worldToCameraMatrix());
-  world.step(kFrame);
-  EXPECT_EQ(backend().stats().drawCalls, 2);
-  const Image screen = display();
-  EXPECT_TRUE(pixelIs(screen, 32, 32, Color::green()));
-  EXPECT_TRUE(pixelIs(screen, 2, 2, Color::black()));
 }
 
 }  // namespace

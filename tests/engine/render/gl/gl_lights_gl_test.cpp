@@ -3,7 +3,6 @@
 #include "engine/core/layers.h"
 #include "engine/render/light.h"
 #include "engine/render/render_settings.h"
-#include "engine/render/skybox.h"
 #include "gl_test_support.h"
 
 namespace engine::test {
@@ -65,7 +64,10 @@ TEST_F(GlLightingTest, PixelLightsShadeTheSideFacingThem) {
        },
        true},
       {"a point light out of reach",
-       [&] { addLight(LightType::Point, {-4, 0, 0}, Quaternion::identity()).setRange(1); }, false},
+       [&] {
+         addLight(LightType::Point, {-4, 0, 0}, Quaternion::identity()).setRange(1);
+       },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -84,37 +86,6 @@ TEST_F(GlLightingTest, PixelLightsShadeTheSideFacingThem) {
     for (Light* l : lights) world.destroyImmediate(l->sceneObject());
     world.service<QualitySettings>().setPixelLightCount(4);
   }
-}
-
-using GlSkyTest = GlSceneTest;
-
-TEST_F(GlSkyTest, SkyboxCamerasDrawTheSkyOfTheSettingsOrTheirOwn) {
-  Camera& camera = addCamera("Camera", {0, 0, 0});
-  camera.setClearFlags(CameraClearFlags::Skybox);
-  Material& sky = material("Mindful/Skybox");
-  world.service<RenderSettings>().setSkybox(sky);
-
-  // The procedural sky: blue above the horizon, earthy below.
-  world.step(kFrame);
-  Image screen = display();
-  EXPECT_GT(screen.at(32, 62).b, screen.at(32, 62).r + 40);
-  EXPECT_GT(screen.at(32, 1).r, screen.at(32, 1).b);
-
-  sky.setColor("_Tint", {1, 0, 0, 1});
-  sky.setFloat("_Exposure", 0.5f);
-  const int full = screen.at(32, 62).r;
-  world.step(kFrame);
-  screen = display();
-  EXPECT_NEAR(screen.at(32, 62).r, full / 2, 2);
-  EXPECT_EQ(screen.at(32, 62).g, 0);
-
-  // The camera's own sky, a panorama texture, replaces the settings' one.
-  Material& own = material("Mindful/Skybox");
-  own.setMainTexture(texture(1, 1, {Color::yellow()}));
-  camera.sceneObject().addComponent<Skybox>().setMaterial(own);
-  world.step(kFrame);
-  EXPECT_TRUE(pixelIs(display(), 32, 62, Color::yellow()));
-  EXPECT_TRUE(pixelIs(display(), 5, 30, Color::yellow()));
 }
 
 }  // namespace

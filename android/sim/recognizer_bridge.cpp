@@ -1,10 +1,10 @@
-#include "android/recognizer_bridge.h"
+#include "android/sim/recognizer_bridge.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "android/player_activity.h"
 #include "android/scene_messages.h"
+#include "android/sim/player_activity.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/microphone.h"
 #include "native/speech_recognizer/speech_recognizer.h"
@@ -16,7 +16,8 @@ namespace {
 constexpr int kMaxChunkSamples = 2048;
 
 std::uint16_t toPcm(float sample) {
-  const float scaled = std::isnan(sample) ? 0.0f : std::clamp(sample * 32767.0f, -32768.0f, 32767.0f);
+  const float scaled =
+      std::isnan(sample) ? 0.0f : std::clamp(sample * 32767.0f, -32768.0f, 32767.0f);
   return static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lrint(scaled)));
 }
 
@@ -33,17 +34,24 @@ std::shared_ptr<JavaObject> RecognizerBridgeClass::newInstance(JavaRuntime& runt
 
 std::optional<JavaValue> RecognizerBridgeClass::callStatic(const JavaCall& call) {
   std::string* target = nullptr;
-  if (call.method == "setRecieverObjectName") target = &receivers_->objectName;
-  else if (call.method == "setLogReceiverMethodName") target = &receivers_->logMethod;
-  else if (call.method == "setRecognitionResultRecieverMethod") target = &receivers_->resultMethod;
-  else if (call.method == "setCrashMessageRecieverMethod") target = &receivers_->errorMethod;
-  else if (call.method == "setInitializationCompleteMethod") target = &receivers_->initMethod;
-  if (!target || !call.matches(call.method, JavaType::Void, {JavaType::String})) return std::nullopt;
+  if (call.method == "setRecieverObjectName")
+    target = &receivers_->objectName;
+  else if (call.method == "setLogReceiverMethodName")
+    target = &receivers_->logMethod;
+  else if (call.method == "setRecognitionResultRecieverMethod")
+    target = &receivers_->resultMethod;
+  else if (call.method == "setCrashMessageRecieverMethod")
+    target = &receivers_->errorMethod;
+  else if (call.method == "setInitializationCompleteMethod")
+    target = &receivers_->initMethod;
+  if (!target || !call.matches(call.method, JavaType::Void, {JavaType::String}))
+    return std::nullopt;
   *target = call.string(0);
   return JavaValue{};
 }
 
-RecognizerBridge::RecognizerBridge(JavaRuntime& runtime, std::shared_ptr<const RecognizerReceivers> receivers)
+RecognizerBridge::RecognizerBridge(JavaRuntime& runtime,
+                                   std::shared_ptr<const RecognizerReceivers> receivers)
     : runtime_(runtime), receivers_(std::move(receivers)), recognizer_(makeSR()) {
   printLog(recognizer_, 0);
   // The threshold cannot be set from outside; this is the one the desktop back end uses.
@@ -78,7 +86,8 @@ std::optional<JavaValue> RecognizerBridge::call(const JavaCall& c) {
     return JavaValue{};
   }
   if (c.matches("addWordIntoDictionary", T::Boolean, {T::String, T::String})) {
-    return JavaValue(addWordIntoDictionary(recognizer_, c.string(0).c_str(), c.string(1).c_str()) != 0);
+    return JavaValue(addWordIntoDictionary(recognizer_, c.string(0).c_str(), c.string(1).c_str()) !=
+                     0);
   }
   if (c.matches("addGrammarString", T::Boolean, {T::String, T::String})) {
     return JavaValue(addGrammarString(recognizer_, c.string(0).c_str(), c.string(1).c_str()) != 0);
@@ -123,8 +132,8 @@ void RecognizerBridge::frame() {
 
 void RecognizerBridge::setUp(const std::string& language) {
   // The acoustic models ship with the application, one folder per language code.
-  const std::string folder =
-      runtime_.world().application().streamingAssetsPath() + "/Parlomir/acousticModels/" + language + "/";
+  const std::string folder = runtime_.world().application().streamingAssetsPath() +
+                             "/Parlomir/acousticModels/" + language + "/";
   if (!runRecognizerSetup(recognizer_, folder.c_str())) {
     send(receivers_->errorMethod, "no acoustic model for " + language);
     send(receivers_->initMethod, "false");

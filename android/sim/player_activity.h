@@ -1,5 +1,6 @@
-// The engine's Java player class, which holds the running activity in its static field
-// "currentActivity", and the activity itself (application Java code takes it as its context).
+// Stand-ins for the engine's Java player class, which holds the running activity in its static
+// field "currentActivity", and for the activity itself (application Java code takes it as its
+// context). Registered under `kPlayerClass` with every Java runtime.
 #pragma once
 
 #include <memory>
@@ -10,7 +11,6 @@
 
 namespace android {
 
-inline constexpr std::string_view kPlayerClass = "org.mindful.player.MindfulPlayer";
 inline constexpr std::string_view kActivityClass = "org.mindful.player.MindfulPlayerActivity";
 
 class Activity : public JavaObject {
@@ -22,7 +22,8 @@ class Activity : public JavaObject {
 class PlayerClass : public JavaClass {
  public:
   // The player is started by the platform, never by application code.
-  std::shared_ptr<JavaObject> newInstance(JavaRuntime& runtime, std::span<const JavaValue> args) override;
+  std::shared_ptr<JavaObject> newInstance(JavaRuntime& runtime,
+                                          std::span<const JavaValue> args) override;
   std::optional<JavaValue> getStatic(std::string_view field) override;
 
  private:
