@@ -17,6 +17,7 @@
 #include "portal_experience/lvl.h"
 #include "scenes/chakra_reporter.h"
 #include "scenes/chakra_scene.h"
+#include "tests/support/test_platform.h"
 #include "tests/voice/voice_test_support.h"
 #include "voice/desktop_speech_recognizer.h"
 
@@ -56,7 +57,7 @@ class ChakraHearingTest : public ::testing::Test {
   ChakraHearingTest() { world.logger().removeStandardErrorSink(); }
 
   TempFolder folder;
-  engine::World world;
+  engine::World world{test_support::testPlatform()};
 };
 
 TEST_F(ChakraHearingTest, AChantInSteadyNoiseCompletesTheLevel) {
