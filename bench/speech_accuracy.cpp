@@ -24,6 +24,7 @@
 #include "scenes/chakra_scene.h"
 #include "tests/native/speech_audio.h"
 #include "tests/native/wav_reader.h"
+#include "tests/support/test_platform.h"
 #include "tests/voice/voice_test_support.h"
 #include "voice/parlomir.h"
 
@@ -191,14 +192,15 @@ bool addNoise(Audio& audio, const Condition& c, const std::filesystem::path& fol
   const std::filesystem::path mixed = folder / "mixed.wav";
   voice::test::writeWav(clean, audio.samples);
   const std::string seconds = std::to_string(static_cast<double>(audio.samples.size()) / kRate);
-  if (!speech_audio::runProgram({"sox", "-q", "-n", "-r", std::to_string(kRate), "-b", "16", "-c",
-                                 "1", noise.string(), "synth", seconds, c.noise, "vol", "0.5"})) {
+  if (!speech_audio::runProgram({"sox", "-R", "-q", "-n", "-r", std::to_string(kRate), "-b", "16",
+                                 "-c", "1", noise.string(), "synth", seconds, c.noise, "vol",
+                                 "0.5"})) {
     return false;
   }
   const std::optional<speech_audio::PcmAudio> generated = speech_audio::readWav(noise);
   if (!generated || generated->samples.empty()) return false;
   const double gain = audio.speechLevel / rms(generated->samples) / std::pow(10.0, c.snrDb / 20);
-  if (!speech_audio::runProgram({"sox", "-q", "-m", "-v", "1", clean.string(), "-v",
+  if (!speech_audio::runProgram({"sox", "-R", "-q", "-m", "-v", "1", clean.string(), "-v",
                                  std::to_string(gain), noise.string(), mixed.string()})) {
     return false;
   }
@@ -217,7 +219,7 @@ struct Heard {
 std::vector<Heard> listen(const Audio& audio, const std::filesystem::path& folder) {
   const std::filesystem::path wav = folder / "mic.wav";
   voice::test::writeWav(wav, audio.samples);
-  engine::World world;
+  engine::World world{test_support::testPlatform()};
   world.logger().removeStandardErrorSink();
   world.scenes().addScene("chakra", scenes::buildChakraScene);
   world.loadSceneNow(0);
