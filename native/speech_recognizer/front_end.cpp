@@ -18,7 +18,9 @@ constexpr int kHighHz = 5000;
 // per bin over the voice band; about -48 dBFS of steady noise): on clean speech it blurs the
 // weak onsets the decoder needs.
 constexpr double kQuietNoisePower = 10;
-constexpr int kNoiseSuppressDb = -8;
+// Weighed on synthesized speech in pink and brown noise: -8 dB left the decoder too much of the
+// noise; -25 and -35 dB did no better than -15 and blur more of the words' starts.
+constexpr int kNoiseSuppressDb = -15;
 constexpr float kGainTarget = 8000;
 constexpr int kMaxGainDb = 20;
 

@@ -6,17 +6,16 @@
 
 namespace native {
 
-fsg_model_t* buildPhraseLoop(fsg_model_t* grammar, const PhraseLoopWords& words,
-                             const PhraseLoopCosts& costs) {
-  if (!grammar || words.pause.empty()) return nullptr;
+fsg_model_t* buildPhraseLoop(fsg_model_t* grammar, const std::string& pauseWord,
+                             double nextPhrase) {
+  if (!grammar || pauseWord.empty() || !(nextPhrase > 0 && nextPhrase <= 1)) return nullptr;
   const int32 states = fsg_model_n_state(grammar);
   const int32 start = fsg_model_start_state(grammar);
   const int32 end = fsg_model_final_state(grammar);
-  // Two more states: inside the phone loop, and after a phrase's pause (the new final state).
-  const int32 phoneState = states;
-  const int32 paused = states + 1;
+  // One more state, after a phrase's pause: the new final state.
+  const int32 paused = states;
   fsg_model_t* loop =
-      fsg_model_init(fsg_model_name(grammar), grammar->lmath, fsg_model_lw(grammar), states + 2);
+      fsg_model_init(fsg_model_name(grammar), grammar->lmath, fsg_model_lw(grammar), states + 1);
   if (!loop) return nullptr;
   loop->start_state = start;
   loop->final_state = paused;
@@ -37,22 +36,10 @@ fsg_model_t* buildPhraseLoop(fsg_model_t* grammar, const PhraseLoopWords& words,
     }
   }
 
-  const float32 lw = fsg_model_lw(grammar);
-  auto logProbability = [&](double p) {
-    return static_cast<int32>(logmath_log(grammar->lmath, p) * lw);
-  };
-  fsg_model_trans_add(loop, end, paused, 0, fsg_model_word_add(loop, words.pause.c_str()));
-  fsg_model_null_trans_add(loop, paused, start, logProbability(costs.nextPhrase));
-  if (!words.phones.empty()) {
-    const int32 entry = logProbability(costs.phoneEntry);
-    const int32 step = logProbability(costs.phoneStep);
-    for (const std::string& phone : words.phones) {
-      const int32 wid = fsg_model_word_add(loop, phone.c_str());
-      fsg_model_trans_add(loop, start, phoneState, entry, wid);
-      fsg_model_trans_add(loop, phoneState, phoneState, step, wid);
-    }
-    fsg_model_null_trans_add(loop, phoneState, end, 0);
-  }
+  const auto nextPhraseScore =
+      static_cast<int32>(logmath_log(grammar->lmath, nextPhrase) * fsg_model_lw(grammar));
+  fsg_model_trans_add(loop, end, paused, 0, fsg_model_word_add(loop, pauseWord.c_str()));
+  fsg_model_null_trans_add(loop, paused, start, nextPhraseScore);
   glist_free(fsg_model_null_trans_closure(loop, nullptr));
   return loop;
 }

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "native/speech_recognizer/model_phones.h"
 #include "native/speech_recognizer/model_probe.h"
 
 namespace native {
@@ -22,9 +21,10 @@ constexpr size_t kFrameSamples = FrontEnd::kFrameSamples;
 constexpr size_t kMaxPendingResults = 64;
 constexpr int kMaxAlternatePronunciations = 32;
 // Endpointing, in 10 ms frames: voice in this many frames in a row starts an utterance, which
-// is decoded from this many frames before; this much quiet ends it.
+// is decoded from this many frames before; this much quiet ends it. A lead-in of 25 frames did
+// no better on the words' starts and decoded more.
 constexpr int kOnsetFrames = 3;
-constexpr size_t kLeadInFrames = 25;
+constexpr size_t kLeadInFrames = 15;
 constexpr int kHangoverFrames = 50;
 // A phrase whose closing pause has lasted this long will not change any more; the best path is
 // looked at every few frames.
@@ -35,13 +35,23 @@ constexpr int kLongUtteranceFrames = 1000;
 constexpr int kMaxUtteranceFrames = 3000;
 constexpr size_t kHistoryFrames = 64;
 
-// Weighed on synthesized speech: a cheaper phone loop loses listed words (slow speech first), a
-// dearer one lets more unlisted words through as the nearest listed one.
-constexpr PhraseLoopCosts kLoopCosts{1e-2, 1e-2, 1e-3};
+// Probability of another phrase after a phrase's pause, within one utterance.
+constexpr double kNextPhrase = 1e-2;
 
-// Dictionary words of the phrase loop; the prefix keeps them apart from the application's.
+// Rejection of speech that is no phrase of the grammar, in the decoder's acoustic score per
+// frame (its log-likelihood against the best Gaussian of each frame). A phrase must fit the
+// audio at least this well; a quiet stretch next to it that fits silence worse than a real pause
+// does (the rest of a longer word, forced into silence) counts against it. Weighed on the
+// chakra words and on ordinary words outside the grammar, with synthesized voices clean, slow,
+// fast, faint and in noise.
+constexpr double kMinPhraseFit = -41;
+constexpr double kQuietFit = -16;
+
+// Dictionary word of the pause after each phrase; the prefix keeps it apart from the
+// application's words.
 constexpr std::string_view kPauseWord = "__pause";
-constexpr std::string_view kPhoneWordPrefix = "__phone_";
+// What the decoder calls an empty transition on its best path.
+constexpr std::string_view kNullSegment = "(NULL)";
 
 struct ConfigDeleter {
   void operator()(cmd_ln_t* config) const { cmd_ln_free_r(config); }
@@ -155,10 +165,11 @@ std::string baseWord(std::string_view word) {
 
 void Recognizer::DecoderDeleter::operator()(ps_decoder_s* decoder) const { ps_free(decoder); }
 
-void Recognizer::FrameHistory::push(const int16_t* frame) {
+void Recognizer::FrameHistory::push(const int16_t* frame, bool voiced) {
   const size_t slot = static_cast<size_t>(count_ % capacity_);
   std::copy(frame, frame + kFrameSamples,
             samples_.begin() + static_cast<std::ptrdiff_t>(slot * kFrameSamples));
+  voiced_[slot] = voiced;
   ++count_;
 }
 
@@ -166,8 +177,9 @@ const int16_t* Recognizer::FrameHistory::frame(uint64_t index) const {
   return samples_.data() + static_cast<size_t>(index % capacity_) * kFrameSamples;
 }
 
-Recognizer::Recognizer(DecoderLog& decoderLog)
-    : decoderLog_(decoderLog), history_(kHistoryFrames) {}
+Recognizer::Recognizer(DecoderLog& decoderLog) : decoderLog_(decoderLog), history_(kHistoryFrames) {
+  utteranceVoiced_.reserve(kMaxUtteranceFrames + kHistoryFrames);
+}
 
 Recognizer::~Recognizer() { reset(); }
 
@@ -176,7 +188,8 @@ void Recognizer::reset() {
   decoder_.reset();
   grammars_.clear();
   grammarWords_.clear();
-  loopWords_ = {};
+  pauseWord_.clear();
+  cepstralMean_.clear();
   keyword_.clear();
   activeSearch_.clear();
   explicitSearch_ = false;
@@ -234,6 +247,9 @@ bool Recognizer::setup(std::string_view acousticModelDir) {
   if (keywordThreshold_) cmd_ln_set_float_r(config.get(), "-kws_threshold", *keywordThreshold_);
   // The front end finds the voice; the decoder sees only utterances and decodes all of them.
   cmd_ln_set_boolean_r(config.get(), "-remove_silence", FALSE);
+  // The front end has suppressed the noise already; the decoder's own estimate, which starts
+  // afresh with every utterance, only takes more of the words' starts.
+  cmd_ln_set_boolean_r(config.get(), "-remove_noise", FALSE);
   // Read, not mapped: a truncated file fails while it is read, instead of faulting when a
   // missing page is touched in the middle of decoding.
   cmd_ln_set_boolean_r(config.get(), "-mmap", FALSE);
@@ -254,31 +270,23 @@ bool Recognizer::setup(std::string_view acousticModelDir) {
     log_.write("acoustic model in '", dirText, "' could not be loaded");
     return false;
   }
-  if (!addLoopWords(dirText)) {
+  if (!addPauseWord(dirText) || !cepstralMean_.setup(ps_get_config(decoder_.get()))) {
+    log_.write("acoustic model in '", dirText, "' could not be set up");
     decoder_.reset();
+    cepstralMean_.clear();
     return false;
   }
   log_.write("acoustic model loaded from '", dirText, "'");
   return true;
 }
 
-bool Recognizer::addLoopWords(const std::string& dir) {
-  ps_decoder_t* decoder = decoder_.get();
+bool Recognizer::addPauseWord(const std::string& dir) {
   const std::string pause(kPauseWord);
-  if (ps_add_word(decoder, pause.c_str(), "SIL", FALSE) < 0) {
+  if (ps_add_word(decoder_.get(), pause.c_str(), "SIL", FALSE) < 0) {
     log_.write("the acoustic model in '", dir, "' has no silence phone");
     return false;
   }
-  loopWords_.pause = pause;
-  const std::vector<std::string> phones = modelPhones(std::filesystem::path(dir) / "mdef");
-  if (phones.empty())
-    log_.write(
-        "no phones found in the model definition: speech outside the grammars is not refused");
-  for (const std::string& phone : phones) {
-    const std::string word = std::string(kPhoneWordPrefix) + phone;
-    if (ps_add_word(decoder, word.c_str(), phone.c_str(), FALSE) >= 0)
-      loopWords_.phones.push_back(word);
-  }
+  pauseWord_ = pause;
   return true;
 }
 
@@ -349,17 +357,18 @@ bool Recognizer::addGrammar(std::string_view name, std::string_view jsgf) {
     log_.write("grammar '", searchName, "' refers to unknown rules or grammars");
     return false;
   }
-  // The decoder would take the pause and phone words for the grammar's own.
+  // The decoder would take the pause word for the grammar's own.
   std::set<std::string> words;
   for (int32 wid = 0; wid < fsg_model_n_word(fsg.get()); ++wid) {
     const std::string word = fsg_model_word_str(fsg.get(), wid);
-    if (word == kPauseWord || word.rfind(kPhoneWordPrefix, 0) == 0) {
+    if (word == kPauseWord) {
       log_.write("grammar '", searchName, "' uses the reserved word '", word, "'");
       return false;
     }
     words.insert(baseWord(word));
   }
-  std::unique_ptr<fsg_model_t, FsgDeleter> loop(buildPhraseLoop(fsg.get(), loopWords_, kLoopCosts));
+  std::unique_ptr<fsg_model_t, FsgDeleter> loop(
+      buildPhraseLoop(fsg.get(), pauseWord_, kNextPhrase));
   if (!loop) {
     log_.write("grammar '", searchName, "' could not be looped");
     return false;
@@ -463,14 +472,15 @@ bool Recognizer::feed(const uint8_t* bytes, int32_t byteCount) {
 
 bool Recognizer::processFrame(int16_t* frame) {
   const bool voiced = frontEnd_.process(frame);
-  history_.push(frame);
+  history_.push(frame, voiced);
+  cepstralMean_.push(frame, voiced);
   if (!inUtterance_) {
     voicedRun_ = voiced ? voicedRun_ + 1 : 0;
     if (voicedRun_ < kOnsetFrames) return true;
     log_.write("speech started");
     return startUtterance(std::min<size_t>(kLeadInFrames, history_.count()));
   }
-  if (!decodeFrame(frame)) return false;
+  if (!decodeFrame(frame, voiced)) return false;
   quietRun_ = voiced ? 0 : quietRun_ + 1;
   if (activeSearch_ == kKeywordSearch) {
     // A spotted keyword is final at once; restarting keeps it from being reported again.
@@ -501,6 +511,7 @@ bool Recognizer::processFrame(int16_t* frame) {
 }
 
 bool Recognizer::startUtterance(size_t replayFrames) {
+  cepstralMean_.applyTo(decoder_.get());
   if (ps_start_utt(decoder_.get()) < 0) {
     log_.write("utterance could not start");
     return false;
@@ -509,14 +520,16 @@ bool Recognizer::startUtterance(size_t replayFrames) {
   quietRun_ = 0;
   sinceCheck_ = 0;
   takenUpTo_ = -1;
+  utteranceVoiced_.clear();
   utteranceStart_ = history_.count() - replayFrames;
   for (uint64_t index = utteranceStart_; index < history_.count(); ++index) {
-    if (!decodeFrame(history_.frame(index))) return false;
+    if (!decodeFrame(history_.frame(index), history_.voiced(index))) return false;
   }
   return true;
 }
 
-bool Recognizer::decodeFrame(const int16_t* frame) {
+bool Recognizer::decodeFrame(const int16_t* frame, bool voiced) {
+  utteranceVoiced_.push_back(voiced);
   if (ps_process_raw(decoder_.get(), frame, kFrameSamples, FALSE, FALSE) < 0) {
     log_.write("decoding failed");
     return false;
@@ -549,6 +562,9 @@ bool Recognizer::takePhrases(bool final) {
     Segment entry;
     entry.word = ps_seg_word(segment);
     ps_seg_frames(segment, &entry.first, &entry.last);
+    int32 language = 0;
+    int32 backoff = 0;
+    ps_seg_prob(segment, &entry.acoustic, &language, &backoff);
     segments_.push_back(entry);
   }
   if (segments_.empty()) return false;
@@ -559,7 +575,9 @@ bool Recognizer::takePhrases(bool final) {
     std::string text;
     int start = -1;
     int end = -1;
-    bool outside = false;  // went through the phone loop
+    int64_t acoustic = 0;  // of its words and of any noise between them
+    Quiet before;          // the quiet stretch right before it
+    Quiet after;           // its pause, or the quiet after it
     bool closed = false;   // its pause has begun
   };
   bool took = false;
@@ -568,35 +586,83 @@ bool Recognizer::takePhrases(bool final) {
     if (phrase.start < 0 || (phrase.start + phrase.end) / 2 <= takenUpTo_) return true;
     const bool settled = final || (phrase.closed && now - phrase.end >= kSettleFrames);
     if (!settled) return false;
-    if (!phrase.outside && !phrase.text.empty()) pushResult(phrase.text);
-    if (phrase.outside) log_.write("speech outside the grammar dropped");
+    const double fit =
+        phraseFit(phrase.start, phrase.end, phrase.acoustic, phrase.before, phrase.after);
+    if (fit >= kMinPhraseFit) {
+      pushResult(phrase.text);
+    } else {
+      log_.write("'", phrase.text, "' dropped: it fits the audio too poorly (", fit, ")");
+    }
     takenUpTo_ = phrase.end;
     took = true;
     return true;
   };
+  auto quietOf = [&](const Segment& segment) {
+    Quiet quiet;
+    quiet.fit = static_cast<double>(segment.acoustic) / (segment.last - segment.first + 1);
+    quiet.voicedShare = voicedShare(segment.first - base, segment.last - base);
+    return quiet;
+  };
   Phrase phrase;
+  Quiet lastQuiet;
+  int64_t quietSinceWord = 0;  // after the phrase's latest word
   for (const Segment& segment : segments_) {
     const std::string_view word = segment.word;
+    if (word == kNullSegment || segment.last < segment.first) continue;
     if (word == kPauseWord) {
       phrase.closed = true;
+      phrase.after = quietOf(segment);
       if (!settle(phrase)) break;
+      lastQuiet = phrase.after;
       phrase = Phrase{};
+      quietSinceWord = 0;
       continue;
     }
-    const bool phone = word.substr(0, kPhoneWordPrefix.size()) == kPhoneWordPrefix;
-    const std::string spelled = phone ? std::string() : baseWord(word);
-    if (!phone && !words.count(spelled)) continue;  // silence and noises
-    if (phrase.start < 0) phrase.start = segment.first - base;
-    phrase.end = segment.last - base;
-    if (phone) {
-      phrase.outside = true;
-    } else {
-      if (!phrase.text.empty()) phrase.text += ' ';
-      phrase.text += spelled;
+    const std::string spelled = baseWord(word);
+    if (!words.count(spelled)) {  // silence and noises
+      lastQuiet = quietOf(segment);
+      if (phrase.start >= 0) {
+        quietSinceWord += segment.acoustic;
+        phrase.after = lastQuiet;
+      }
+      continue;
     }
+    if (phrase.start < 0) {
+      phrase.start = segment.first - base;
+      phrase.before = lastQuiet;
+    } else {
+      phrase.acoustic += quietSinceWord;
+    }
+    quietSinceWord = 0;
+    phrase.after = Quiet{};
+    phrase.end = segment.last - base;
+    phrase.acoustic += segment.acoustic;
+    if (!phrase.text.empty()) phrase.text += ' ';
+    phrase.text += spelled;
   }
   if (final) settle(phrase);
   return took;
+}
+
+double Recognizer::phraseFit(int start, int end, int64_t acoustic, const Quiet& before,
+                             const Quiet& after) {
+  // Only the voiced part of a quiet stretch can be a word forced into silence; a pause between
+  // chanted words is short and its edges fit silence badly, yet it carries no voice.
+  auto misfit = [](const Quiet& quiet) {
+    return quiet.voicedShare * std::min(0.0, quiet.fit - kQuietFit);
+  };
+  const double words = static_cast<double>(acoustic) / std::max(1, end - start + 1);
+  return words + misfit(before) + misfit(after);
+}
+
+double Recognizer::voicedShare(int first, int last) const {
+  const int size = static_cast<int>(utteranceVoiced_.size());
+  first = std::clamp(first, 0, size);
+  last = std::clamp(last, first - 1, size - 1);
+  if (last < first) return 0;
+  const auto begin = utteranceVoiced_.begin() + first;
+  return static_cast<double>(std::count(begin, utteranceVoiced_.begin() + last + 1, true)) /
+         (last - first + 1);
 }
 
 void Recognizer::finishUtterance() {

@@ -31,7 +31,10 @@ SPEECH_RECOGNIZER_API void setThreshold(void* handle, double keywordThreshold);
 // spectrum; a 10 ms frame carries voice when its power over 200..5000 Hz, smoothed over 50 ms,
 // stands vadThreshold × 0.75 dB above that noise. The default 4.0 thus asks for 3 dB, which still
 // finds words spoken 10 dB above a fan's steady noise and keeps the fan itself silent. Voice in 3
-// frames in a row starts an utterance (decoded from 250 ms before); 0.5 s without voice ends it.
+// frames in a row starts an utterance (decoded from 150 ms before); 0.5 s without voice ends it.
+// The very first utterance waits up to 0.3 s more, its audio kept, until there is voice enough to
+// take the cepstral mean from: the decoder is given the mean of the voiced frames of about the
+// last second of speech (with 15 % of the quiet ones), not a mean over whatever it was fed.
 SPEECH_RECOGNIZER_API void setVadThreshold(void* handle, double vadThreshold);
 SPEECH_RECOGNIZER_API void setBaseGrammar(void* handle, const char* grammarName);
 
@@ -50,7 +53,9 @@ SPEECH_RECOGNIZER_API int32_t readMicBuffer(void* handle, const uint8_t* bytes, 
 // Next pending result or null; the text stays valid until the next call on this handle.
 // A grammar's phrases may follow one another within an utterance; each is a result of its own,
 // handed out once 250 ms of the pause after it have been heard (or when the utterance ends).
-// Speech that is no phrase of the active grammar gives no result.
+// Speech that is no phrase of the active grammar gives no result: the grammar search stays free
+// of filler paths, and a phrase it finds is dropped when its acoustic score per frame is poor,
+// or when voice next to it was taken as silence (the rest of a longer word).
 SPEECH_RECOGNIZER_API const char* getRecognitionResult(void* handle);
 
 SPEECH_RECOGNIZER_API int32_t changeGrammar(void* handle, const char* grammarName);
