@@ -3,6 +3,8 @@
 #include <pocketsphinx.h>
 #include <sphinxbase/ckd_alloc.h>
 #include <sphinxbase/cmd_ln.h>
+#include <sphinxbase/cmn.h>
+#include <sphinxbase/feat.h>
 #include <sphinxbase/fsg_model.h>
 #include <sphinxbase/jsgf.h>
 
@@ -13,6 +15,7 @@
 #include <system_error>
 
 #include "native/speech_recognizer/model_probe.h"
+#include "native/speech_recognizer/phrase_verifier.h"
 
 namespace native {
 namespace {
@@ -33,19 +36,29 @@ constexpr int kCheckFrames = 5;
 // A long utterance is cut at its next handed-out phrase; without one it ends at the limit.
 constexpr int kLongUtteranceFrames = 1000;
 constexpr int kMaxUtteranceFrames = 3000;
-constexpr size_t kHistoryFrames = 64;
+// Enough for the replay after a restart and for a phrase with the quiet around it, 25 frames
+// after its end, when it is looked at again.
+constexpr size_t kHistoryFrames = 256;
 
 // Probability of another phrase after a phrase's pause, within one utterance.
 constexpr double kNextPhrase = 1e-2;
 
-// Rejection of speech that is no phrase of the grammar, in the decoder's acoustic score per
-// frame (its log-likelihood against the best Gaussian of each frame). A phrase must fit the
-// audio at least this well; a quiet stretch next to it that fits silence worse than a real pause
-// does (the rest of a longer word, forced into silence) counts against it. Weighed on the
-// chakra words and on ordinary words outside the grammar, with synthesized voices clean, slow,
-// fast, faint and in noise.
+// Rejection of speech that is no phrase of the grammar, by how well the phrase fits the audio:
+// the acoustic score per frame of its words, less, for each quiet stretch next to it, its share
+// of voiced frames times how much worse than kQuietFit it fits silence (voice forced into
+// silence: the rest of a longer word). The grammar decoder's scores are against the best of the
+// senones its search keeps alive, which says little about speech the grammar lacks: a phrase
+// that fits kClearPhraseFit so is taken at once, any other has its words aligned again with
+// every senone scored, against the best the model has for each frame, and must then fit
+// kMinCheckedFit (kMinPhraseFit on the grammar decoder's scores when that cannot be done).
+// Weighed on the chakra words and on ordinary words outside the grammar, with synthesized voices
+// clean, slow, fast, faint and in noise.
+constexpr double kClearPhraseFit = -20;
+constexpr double kMinCheckedFit = -68;
 constexpr double kMinPhraseFit = -41;
 constexpr double kQuietFit = -16;
+// The words are aligned with this many frames of the quiet around them, at most.
+constexpr int kCheckedQuietFrames = 30;
 
 // Dictionary word of the pause after each phrase; the prefix keeps it apart from the
 // application's words.
@@ -190,6 +203,7 @@ void Recognizer::reset() {
   grammarWords_.clear();
   pauseWord_.clear();
   cepstralMean_.clear();
+  verifier_.clear();
   keyword_.clear();
   activeSearch_.clear();
   explicitSearch_ = false;
@@ -238,22 +252,27 @@ bool Recognizer::setup(std::string_view acousticModelDir) {
     return false;
   }
   const std::string dirText = dir.string();
-  std::unique_ptr<cmd_ln_t, ConfigDeleter> config(cmd_ln_init(
-      nullptr, ps_args(), TRUE, "-hmm", dirText.c_str(), static_cast<const char*>(nullptr)));
+  auto makeConfig = [&]() -> std::unique_ptr<cmd_ln_t, ConfigDeleter> {
+    std::unique_ptr<cmd_ln_t, ConfigDeleter> made(cmd_ln_init(
+        nullptr, ps_args(), TRUE, "-hmm", dirText.c_str(), static_cast<const char*>(nullptr)));
+    if (!made) return made;
+    if (keywordThreshold_) cmd_ln_set_float_r(made.get(), "-kws_threshold", *keywordThreshold_);
+    // The front end finds the voice; the decoder sees only utterances and decodes all of them.
+    cmd_ln_set_boolean_r(made.get(), "-remove_silence", FALSE);
+    // The front end has suppressed the noise already; the decoder's own estimate, which starts
+    // afresh with every utterance, only takes more of the words' starts.
+    cmd_ln_set_boolean_r(made.get(), "-remove_noise", FALSE);
+    // Read, not mapped: a truncated file fails while it is read, instead of faulting when a
+    // missing page is touched in the middle of decoding.
+    cmd_ln_set_boolean_r(made.get(), "-mmap", FALSE);
+    // Without -dict the dictionary holds only the model's fillers; words come one by one.
+    return made;
+  };
+  std::unique_ptr<cmd_ln_t, ConfigDeleter> config = makeConfig();
   if (!config) {
     log_.write("decoder configuration refused");
     return false;
   }
-  if (keywordThreshold_) cmd_ln_set_float_r(config.get(), "-kws_threshold", *keywordThreshold_);
-  // The front end finds the voice; the decoder sees only utterances and decodes all of them.
-  cmd_ln_set_boolean_r(config.get(), "-remove_silence", FALSE);
-  // The front end has suppressed the noise already; the decoder's own estimate, which starts
-  // afresh with every utterance, only takes more of the words' starts.
-  cmd_ln_set_boolean_r(config.get(), "-remove_noise", FALSE);
-  // Read, not mapped: a truncated file fails while it is read, instead of faulting when a
-  // missing page is touched in the middle of decoding.
-  cmd_ln_set_boolean_r(config.get(), "-mmap", FALSE);
-  // Without -dict the dictionary holds only the model's fillers; words come one by one.
   cmd_ln_t* settings = config.get();
   const bool loads = modelLoadsInChild(dir, [settings] {
     ps_decoder_t* trial = ps_init(settings);
@@ -270,10 +289,13 @@ bool Recognizer::setup(std::string_view acousticModelDir) {
     log_.write("acoustic model in '", dirText, "' could not be loaded");
     return false;
   }
-  if (!addPauseWord(dirText) || !cepstralMean_.setup(ps_get_config(decoder_.get()))) {
+  std::unique_ptr<cmd_ln_t, ConfigDeleter> verifierConfig = makeConfig();
+  if (!addPauseWord(dirText) || !cepstralMean_.setup(ps_get_config(decoder_.get())) ||
+      !verifierConfig || !verifier_.setup(verifierConfig.get())) {
     log_.write("acoustic model in '", dirText, "' could not be set up");
     decoder_.reset();
     cepstralMean_.clear();
+    verifier_.clear();
     return false;
   }
   log_.write("acoustic model loaded from '", dirText, "'");
@@ -314,7 +336,8 @@ bool Recognizer::addWord(std::string_view word, std::string_view phones) {
     entry = base + "(" + std::to_string(alternate) + ")";
   }
   suspendUtterance();
-  const bool added = ps_add_word(decoder_.get(), entry.c_str(), pronunciation.c_str(), TRUE) >= 0;
+  const bool added = ps_add_word(decoder_.get(), entry.c_str(), pronunciation.c_str(), TRUE) >= 0 &&
+                     verifier_.addWord(entry, pronunciation);
   if (added) {
     log_.write("word '", entry, "' [", pronunciation, "]");
   } else {
@@ -586,21 +609,28 @@ bool Recognizer::takePhrases(bool final) {
     if (phrase.start < 0 || (phrase.start + phrase.end) / 2 <= takenUpTo_) return true;
     const bool settled = final || (phrase.closed && now - phrase.end >= kSettleFrames);
     if (!settled) return false;
-    const double fit =
-        phraseFit(phrase.start, phrase.end, phrase.acoustic, phrase.before, phrase.after);
-    if (fit >= kMinPhraseFit) {
-      pushResult(phrase.text);
-    } else {
-      log_.write("'", phrase.text, "' dropped: it fits the audio too poorly (", fit, ")");
+    const double wordFit = static_cast<double>(phrase.acoustic) / (phrase.end - phrase.start + 1);
+    const double misfit = quietMisfit(phrase.before) + quietMisfit(phrase.after);
+    bool heard = wordFit + misfit >= kClearPhraseFit;
+    if (!heard) {
+      const std::optional<double> checked =
+          checkedWordFit(phrase.text, phrase.start, phrase.end, phrase.before, phrase.after);
+      const double fit = (checked ? *checked : wordFit) + misfit;
+      heard = fit >= (checked ? kMinCheckedFit : kMinPhraseFit);
+      if (!heard)
+        log_.write("'", phrase.text, "' dropped: it fits the audio too poorly (", fit, ")");
     }
+    if (heard) pushResult(phrase.text);
     takenUpTo_ = phrase.end;
     took = true;
     return true;
   };
   auto quietOf = [&](const Segment& segment) {
     Quiet quiet;
+    quiet.first = segment.first - base;
+    quiet.last = segment.last - base;
     quiet.fit = static_cast<double>(segment.acoustic) / (segment.last - segment.first + 1);
-    quiet.voicedShare = voicedShare(segment.first - base, segment.last - base);
+    quiet.voicedShare = voicedShare(quiet.first, quiet.last);
     return quiet;
   };
   Phrase phrase;
@@ -644,15 +674,35 @@ bool Recognizer::takePhrases(bool final) {
   return took;
 }
 
-double Recognizer::phraseFit(int start, int end, int64_t acoustic, const Quiet& before,
-                             const Quiet& after) {
+double Recognizer::quietMisfit(const Quiet& quiet) {
   // Only the voiced part of a quiet stretch can be a word forced into silence; a pause between
   // chanted words is short and its edges fit silence badly, yet it carries no voice.
-  auto misfit = [](const Quiet& quiet) {
-    return quiet.voicedShare * std::min(0.0, quiet.fit - kQuietFit);
-  };
-  const double words = static_cast<double>(acoustic) / std::max(1, end - start + 1);
-  return words + misfit(before) + misfit(after);
+  return quiet.voicedShare * std::min(0.0, quiet.fit - kQuietFit);
+}
+
+std::optional<double> Recognizer::checkedWordFit(const std::string& text, int start, int end,
+                                                 const Quiet& before, const Quiet& after) {
+  if (!verifier_.ready()) return std::nullopt;
+  const int first =
+      before.last >= before.first ? std::max(before.first, start - kCheckedQuietFrames) : start;
+  const int last =
+      after.last >= after.first ? std::min(after.last, end + kCheckedQuietFrames) : end;
+  const uint64_t from = utteranceStart_ + static_cast<uint64_t>(std::max(0, first));
+  const uint64_t to = utteranceStart_ + static_cast<uint64_t>(last) + 1;
+  const uint64_t oldest =
+      history_.count() > history_.capacity() ? history_.count() - history_.capacity() : 0;
+  if (from < oldest || to > history_.count() || to <= from) return std::nullopt;
+  checkSamples_.clear();
+  for (uint64_t index = from; index < to; ++index) {
+    const int16_t* frame = history_.frame(index);
+    checkSamples_.insert(checkSamples_.end(), frame, frame + kFrameSamples);
+  }
+  checkWords_ = splitBlanks(text);
+  cmn_t* cmn = ps_get_feat(decoder_.get())->cmn_struct;
+  checkMean_.resize(cmn ? static_cast<size_t>(cmn->veclen) : 0);
+  if (cmn) cmn_live_get(cmn, checkMean_.data());
+  return verifier_.wordFit(checkWords_, checkSamples_.data(), static_cast<size_t>(to - from),
+                           checkMean_);
 }
 
 double Recognizer::voicedShare(int first, int last) const {

@@ -18,6 +18,7 @@
 #include "native/speech_recognizer/decoder_log.h"
 #include "native/speech_recognizer/front_end.h"
 #include "native/speech_recognizer/phrase_loop.h"
+#include "native/speech_recognizer/phrase_verifier.h"
 #include "native/speech_recognizer/recognizer_log.h"
 
 struct ps_decoder_s;
@@ -77,13 +78,18 @@ class Recognizer {
   bool takePhrases(bool final);
   void finishUtterance();
   struct Quiet {
+    int first = 0;  // utterance frames; none: last < first
+    int last = -1;
     double fit = 0;          // acoustic score per frame
     double voicedShare = 0;  // of its frames that carried voice
   };
-  // How well the phrase from utterance frame `start` to `end` fits, with the acoustic score of
-  // its words and the quiet stretches right before and after it (none: zero).
-  static double phraseFit(int start, int end, int64_t acoustic, const Quiet& before,
-                          const Quiet& after);
+  // What a quiet stretch next to a phrase takes off the phrase's fit.
+  static double quietMisfit(const Quiet& quiet);
+  // The acoustic score per frame of the words of the phrase from utterance frame `start` to
+  // `end`, aligned again by the verifier with the quiet around them; null when that cannot be
+  // done (the audio is no longer kept, say).
+  std::optional<double> checkedWordFit(const std::string& text, int start, int end,
+                                       const Quiet& before, const Quiet& after);
   // Ends the utterance at the last handed-out phrase and goes on from there in a new one.
   bool restartUtterance();
   void pushResult(std::string text);
@@ -128,6 +134,10 @@ class Recognizer {
   bool explicitSearch_ = false;  // the application picked a search; stop choosing for it
 
   std::string pauseWord_;  // dictionary word of the pause that closes each phrase
+  PhraseVerifier verifier_;
+  std::vector<int16_t> checkSamples_;  // reused by checkedWordFit
+  std::vector<std::string> checkWords_;
+  std::vector<float> checkMean_;
   std::vector<std::set<std::string>> grammarWords_;  // per grammar, in the order of grammars_
 
   bool listening_ = false;
