@@ -73,15 +73,19 @@ void CepstralMean::push(const int16_t* frame, bool voiced) {
 
 bool CepstralMean::ready() const { return voice_.frames >= kReadyVoicedFrames; }
 
-void CepstralMean::applyTo(ps_decoder_s* decoder) {
-  if (!ready() || !decoder) return;
-  cmn_t* cmn = ps_get_feat(decoder)->cmn_struct;
-  if (!cmn || cmn->veclen != length_) return;
+bool CepstralMean::estimate(std::vector<float>& mean) const {
+  if (!ready()) return false;
   const double quietShare = quiet_.frames > 0 ? kQuietShare : 0.0;
-  mixed_.resize(static_cast<size_t>(length_));
-  for (size_t i = 0; i < mixed_.size(); ++i) {
-    mixed_[i] = static_cast<float>((1 - quietShare) * voice_.mean[i] + quietShare * quiet_.mean[i]);
-  }
+  mean.resize(static_cast<size_t>(length_));
+  for (size_t i = 0; i < mean.size(); ++i)
+    mean[i] = static_cast<float>((1 - quietShare) * voice_.mean[i] + quietShare * quiet_.mean[i]);
+  return true;
+}
+
+void CepstralMean::applyTo(ps_decoder_s* decoder) {
+  if (!decoder) return;
+  cmn_t* cmn = ps_get_feat(decoder)->cmn_struct;
+  if (!cmn || cmn->veclen != length_ || !estimate(mixed_)) return;
   cmn_live_set(cmn, mixed_.data());
 }
 

@@ -36,6 +36,8 @@ class CepstralMean {
   // Gives the decoder the estimate as its cepstral mean once it is ready; before, the decoder
   // keeps its own.
   void applyTo(ps_decoder_s* decoder);
+  // The estimate; false (and `mean` untouched) before it is ready.
+  bool estimate(std::vector<float>& mean) const;
 
   static constexpr double kReadyVoicedFrames = 40;
 

@@ -698,9 +698,13 @@ std::optional<double> Recognizer::checkedWordFit(const std::string& text, int st
     checkSamples_.insert(checkSamples_.end(), frame, frame + kFrameSamples);
   }
   checkWords_ = splitBlanks(text);
-  cmn_t* cmn = ps_get_feat(decoder_.get())->cmn_struct;
-  checkMean_.resize(cmn ? static_cast<size_t>(cmn->veclen) : 0);
-  if (cmn) cmn_live_get(cmn, checkMean_.data());
+  // The latest estimate, which has heard the phrase itself: the first phrase of all was
+  // decoded before there was one.
+  if (!cepstralMean_.estimate(checkMean_)) {
+    cmn_t* cmn = ps_get_feat(decoder_.get())->cmn_struct;
+    checkMean_.resize(cmn ? static_cast<size_t>(cmn->veclen) : 0);
+    if (cmn) cmn_live_get(cmn, checkMean_.data());
+  }
   return verifier_.wordFit(checkWords_, checkSamples_.data(), static_cast<size_t>(to - from),
                            checkMean_);
 }
