@@ -54,8 +54,9 @@ SPEECH_RECOGNIZER_API int32_t readMicBuffer(void* handle, const uint8_t* bytes, 
 // A grammar's phrases may follow one another within an utterance; each is a result of its own,
 // handed out once 250 ms of the pause after it have been heard (or when the utterance ends).
 // Speech that is no phrase of the active grammar gives no result: the grammar search stays free
-// of filler paths, and a phrase it finds is dropped when its acoustic score per frame is poor,
-// or when voice next to it was taken as silence (the rest of a longer word).
+// of filler paths, and a phrase it finds is dropped when its words fit the audio poorly, scored
+// against the best the acoustic model has for each frame, or when voice next to it was taken as
+// silence (the rest of a longer word).
 SPEECH_RECOGNIZER_API const char* getRecognitionResult(void* handle);
 
 SPEECH_RECOGNIZER_API int32_t changeGrammar(void* handle, const char* grammarName);

@@ -1,6 +1,6 @@
-// The recognizer's grammars as a loop of phrases beside a loop of free phones, through the C
-// interface with synthesized speech: a word the grammar lacks gives nothing, and a chant with
-// short gaps is heard word by word, each soon after it ends, without waiting for a pause.
+// The recognizer's grammars as a loop of phrases, through the C interface with synthesized
+// speech: a word the grammar lacks gives nothing, and a chant with short gaps is heard word by
+// word, each soon after it ends, without waiting for a pause.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -85,8 +85,8 @@ class PhraseLoopTest : public ::testing::Test {
 };
 
 TEST_F(PhraseLoopTest, WordsOutsideTheGrammarGiveNoResult) {
-  // Ordinary words that sound like none of the grammar's; before the phone loop every one of
-  // them came back as the nearest listed word.
+  // Ordinary words that sound like none of the grammar's; before phrases were checked every one
+  // of them came back as the nearest listed word.
   const AudioStream stream = said({"music", "paper", "basket", "table"}, 1000);
   EXPECT_EQ(speech_audio::texts(hear(stream)), std::vector<std::string>{});
 }
