@@ -32,14 +32,15 @@ SPEECH_RECOGNIZER_API void setThreshold(void* handle, double keywordThreshold);
 // stands vadThreshold × 0.75 dB above that noise. The default 4.0 thus asks for 3 dB, which still
 // finds words spoken 10 dB above a fan's steady noise and keeps the fan itself silent. Voice in 3
 // frames in a row starts an utterance (decoded from 150 ms before); 0.5 s without voice ends it.
-// The very first utterance waits up to 0.3 s more, its audio kept, until there is voice enough to
-// take the cepstral mean from: the decoder is given the mean of the voiced frames of about the
-// last second of speech (with 15 % of the quiet ones), not a mean over whatever it was fed.
+// Once about a word's worth of voice has been heard, each utterance starts with the cepstral mean
+// of the voiced frames of about the last second of speech (with 15 % of the quiet ones), not
+// with a mean over whatever the decoder was fed; before, the model's initial mean is used.
 SPEECH_RECOGNIZER_API void setVadThreshold(void* handle, double vadThreshold);
 SPEECH_RECOGNIZER_API void setBaseGrammar(void* handle, const char* grammarName);
 
 // The model is first loaded in a child process: a damaged model file (which makes the decoder
-// end its process) gives 0 here and the caller lives on.
+// end its process) gives 0 here and the caller lives on. It is then loaded twice: for the
+// decoder, and for the one that checks doubtful phrases.
 SPEECH_RECOGNIZER_API int32_t runRecognizerSetup(void* handle, const char* acousticModelDir);
 SPEECH_RECOGNIZER_API int32_t addWordIntoDictionary(void* handle, const char* word,
                                                     const char* phones);
