@@ -1,5 +1,6 @@
 // Speed of the speech recognizer on synthesized commands: real-time factor of decoding through
-// readMicBuffer (seconds of wall time per second of audio; the target is at most 0.05), and
+// readMicBuffer (seconds of wall time per second of audio; the target is at most 0.05), also
+// for a chant without pauses, where the whole stream is decoded; and
 // latency from the end of a word's voiced samples to its result, both as audio that had to be
 // fed after the word and as wall time spent decoding it. Before the benchmarks it prints the
 // recognition accuracy per synthetic voice.
@@ -74,14 +75,15 @@ struct Utterances {
   AudioStream stream;
 };
 
-std::optional<Utterances> speakAll(SpeechSynth& synth, const std::vector<std::string>& texts) {
+std::optional<Utterances> speakAll(SpeechSynth& synth, const std::vector<std::string>& texts,
+                                   int gapMs = 1000) {
   Utterances out;
   out.stream.addSilence(600);
   for (const std::string& text : texts) {
     std::optional<std::vector<int16_t>> samples = synth.speak(text);
     if (!samples) return std::nullopt;
     out.stream.addWord(*samples);
-    out.stream.addSilence(1000);
+    out.stream.addSilence(gapMs);
     out.said.push_back(text);
   }
   return out;
@@ -241,7 +243,9 @@ int main(int argc, char** argv) {
   const std::optional<Utterances> commands = speakAll(synth, commandWords());
   const std::optional<Utterances> keywords =
       speakAll(synth, {kKeyword, "lamb", kKeyword, "home", kKeyword});
-  if (!commands || !keywords) {
+  // Voice without a pause long enough to end the utterance: everything is decoded.
+  const std::optional<Utterances> chant = speakAll(synth, std::vector<std::string>(20, "lamb"), 0);
+  if (!commands || !keywords || !chant) {
     std::fprintf(stderr, "flite could not synthesize the benchmark words\n");
     return 1;
   }
@@ -249,6 +253,9 @@ int main(int argc, char** argv) {
       ->UseRealTime()
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("decode/keyword", decodeStream, *keywords, true)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("decode/chant", decodeStream, *chant, false)
       ->UseRealTime()
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("latency/grammar", wordLatency, *commands, false)

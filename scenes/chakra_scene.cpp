@@ -1,6 +1,7 @@
 #include "scenes/chakra_scene.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,14 +28,21 @@ namespace {
 const Color kChakraColors[7] = {{1, 0, 0, 1},    {1, 0.5f, 0, 1}, {1, 1, 0, 1},   {0, 1, 0, 1},
                                 {0, 0.6f, 1, 1}, {0.3f, 0, 1, 1}, {0.8f, 0, 1, 1}};
 
+// Words the dictionary pronounces like another accepted word; the grammar holds each sound once,
+// or the recognizer picks between the two at random. "bomb" sounds as "bom", which every chakra
+// that takes "bomb" also takes.
+const char* const kHomophones[] = {"bomb"};
+
 // One grammar of every word the level accepts, in the level's order, each once. There is no
 // keyword: the chant is the syllables alone.
 voice::GrammarFileStruct chakraGrammar() {
   voice::GrammarFileStruct grammar{"chakra", {}};
   for (const std::vector<std::string>& words : lvl::approvedWords()) {
     for (const std::string& word : words) {
-      if (std::find(grammar.commands.begin(), grammar.commands.end(), word) ==
-          grammar.commands.end()) {
+      const bool homophone =
+          std::find(std::begin(kHomophones), std::end(kHomophones), word) != std::end(kHomophones);
+      if (!homophone && std::find(grammar.commands.begin(), grammar.commands.end(), word) ==
+                            grammar.commands.end()) {
         grammar.commands.push_back(word);
       }
     }

@@ -20,6 +20,8 @@ packages=(
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us flite
   # playing the desktop demo in a window on a virtual display (tools/play_demo.sh)
   xvfb xdotool imagemagick
+  # speech: the front end ahead of the decoder, and sox for the noisy test audio
+  libspeexdsp-dev sox
 )
 
 missing=()

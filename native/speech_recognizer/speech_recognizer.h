@@ -26,9 +26,21 @@ SPEECH_RECOGNIZER_API void printLog(void* handle, int32_t enabled);
 SPEECH_RECOGNIZER_API void saveLogIntoFile(void* handle, int32_t enabled);
 
 SPEECH_RECOGNIZER_API void setThreshold(void* handle, double keywordThreshold);
+// Voice-activity threshold, 1 to 5 (clamped; not finite: ignored), applied at once. The front end
+// (speexdsp: automatic gain, and noise suppression once there is steady noise) tracks the noise
+// spectrum; a 10 ms frame carries voice when its power over 200..5000 Hz, smoothed over 50 ms,
+// stands vadThreshold × 0.75 dB above that noise. The default 4.0 thus asks for 3 dB, which still
+// finds words spoken 10 dB above a fan's steady noise and keeps the fan itself silent. Voice in 3
+// frames in a row starts an utterance (decoded from 150 ms before); 0.5 s without voice ends it.
+// Once about a word's worth of voice has been heard, each utterance starts with the cepstral mean
+// of the voiced frames of about the last second of speech (with 15 % of the quiet ones), not
+// with a mean over whatever the decoder was fed; before, the model's initial mean is used.
 SPEECH_RECOGNIZER_API void setVadThreshold(void* handle, double vadThreshold);
 SPEECH_RECOGNIZER_API void setBaseGrammar(void* handle, const char* grammarName);
 
+// The model is first loaded in a child process: a damaged model file (which makes the decoder
+// end its process) gives 0 here and the caller lives on. It is then loaded twice: for the
+// decoder, and for the one that checks doubtful phrases.
 SPEECH_RECOGNIZER_API int32_t runRecognizerSetup(void* handle, const char* acousticModelDir);
 SPEECH_RECOGNIZER_API int32_t addWordIntoDictionary(void* handle, const char* word,
                                                     const char* phones);
@@ -40,6 +52,12 @@ SPEECH_RECOGNIZER_API int32_t startListeningMic(void* handle);
 // bytes: signed 16-bit little-endian mono PCM at 16000 Hz; any size, odd sizes included.
 SPEECH_RECOGNIZER_API int32_t readMicBuffer(void* handle, const uint8_t* bytes, int32_t byteCount);
 // Next pending result or null; the text stays valid until the next call on this handle.
+// A grammar's phrases may follow one another within an utterance; each is a result of its own,
+// handed out once 250 ms of the pause after it have been heard (or when the utterance ends).
+// Speech that is no phrase of the active grammar gives no result: the grammar search stays free
+// of filler paths, and a phrase it finds is dropped when its words fit the audio poorly, scored
+// against the best the acoustic model has for each frame, or when voice next to it was taken as
+// silence (the rest of a longer word).
 SPEECH_RECOGNIZER_API const char* getRecognitionResult(void* handle);
 
 SPEECH_RECOGNIZER_API int32_t changeGrammar(void* handle, const char* grammarName);

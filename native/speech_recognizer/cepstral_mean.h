@@ -1,0 +1,59 @@
+// The cepstral mean the decoder subtracts from every frame, estimated from the voice itself. The
+// decoder's own running mean is taken over whatever it was fed, so it sinks towards the pauses
+// when words are short and the pauses between them long (and is only brought up to date when an
+// utterance ends cleanly); the acoustic model wants the mean of speech with a little silence, as
+// in the utterances it was trained on. This computes the decoder's cepstra alongside it, keeps a
+// running mean of the voiced frames and one of the quiet frames, and hands the decoder their mix.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct cmd_ln_s;
+struct fe_s;
+struct ps_decoder_s;
+
+namespace native {
+
+class CepstralMean {
+ public:
+  CepstralMean();
+  ~CepstralMean();
+  CepstralMean(const CepstralMean&) = delete;
+  CepstralMean& operator=(const CepstralMean&) = delete;
+
+  // Cepstra with the decoder's own feature settings; false if they cannot be computed.
+  bool setup(cmd_ln_s* decoderConfig);
+  // Forgets the settings and all it has heard.
+  void clear();
+
+  // One 10 ms frame of 16 kHz PCM as the decoder will see it, and whether it carries voice.
+  void push(const int16_t* frame, bool voiced);
+  // A word's worth of voice has been heard. The mean of less (of the first word alone, say) is
+  // the mean of a few sounds, worse than the model's initial mean.
+  bool ready() const;
+  // Gives the decoder the estimate as its cepstral mean once it is ready; before, the decoder
+  // keeps its own.
+  void applyTo(ps_decoder_s* decoder);
+  // The estimate; false (and `mean` untouched) before it is ready.
+  bool estimate(std::vector<float>& mean) const;
+
+  static constexpr double kReadyVoicedFrames = 40;
+
+ private:
+  struct Running {
+    std::vector<double> mean;
+    double frames = 0;
+    void add(const float* cepstrum);
+  };
+
+  fe_s* fe_ = nullptr;
+  float** cepstra_ = nullptr;  // a few frames of output, as the feature extractor wants it
+  int length_ = 0;
+  Running voice_;
+  Running quiet_;
+  std::vector<float> mixed_;  // reused by applyTo
+};
+
+}  // namespace native

@@ -1,0 +1,145 @@
+// Speech the grammar lacks is refused by how poorly it fits, through the C interface with
+// synthesized voices: ordinary words give nothing for either voice, while chakra words said
+// faintly, or in steady noise, are still handed out.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "native/speech_recognizer/speech_recognizer.h"
+#include "tests/support/speech_audio.h"
+
+namespace {
+
+using speech_audio::AudioStream;
+using speech_audio::SpeechSynth;
+using Words = std::vector<std::string>;
+
+struct Pronunciation {
+  const char* word;
+  const char* phones;
+};
+
+// The chakra level's words.
+constexpr Pronunciation kDictionary[] = {
+    {"lamb", "L AE M"},   {"plum", "P L AH M"}, {"long", "L AO NG"}, {"van", "V AE N"},
+    {"rom", "R AA M"},    {"mom", "M AA M"},    {"one", "W AH N"},   {"warm", "W AO R M"},
+    {"drum", "D R AH M"}, {"run", "R AH N"},    {"yam", "Y AE M"},   {"yum", "Y AH M"},
+    {"bom", "B AA M"},    {"hum", "HH AH M"},   {"home", "HH OW M"}, {"on", "AA N"},
+};
+constexpr const char* kGrammar =
+    "#JSGF V1.0;\ngrammar chakra;\npublic <word> = lamb | plum | long | van | rom | mom | one | "
+    "warm | drum | run | yam | yum | bom | hum | home | on;\n";
+
+constexpr int32_t kChunkBytes[] = {444, 320, 1000};
+
+// Steady pink noise (a sum of filtered white noise, flat within a dB over the voice band).
+std::vector<double> pinkNoise(size_t count) {
+  std::minstd_rand random(7);
+  std::normal_distribution<double> white;
+  double b[7] = {};
+  std::vector<double> noise(count);
+  for (double& n : noise) {
+    const double w = white(random);
+    b[0] = 0.99886 * b[0] + w * 0.0555179;
+    b[1] = 0.99332 * b[1] + w * 0.0750759;
+    b[2] = 0.96900 * b[2] + w * 0.1538520;
+    b[3] = 0.86650 * b[3] + w * 0.3104856;
+    b[4] = 0.55000 * b[4] + w * 0.5329522;
+    b[5] = -0.7616 * b[5] - w * 0.0168980;
+    n = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362;
+    b[6] = w * 0.115926;
+  }
+  return noise;
+}
+
+class PhraseVerifierTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    handle_ = makeSR();
+    setVadThreshold(handle_, 4.0);
+    setBaseGrammar(handle_, "main");
+    ASSERT_EQ(runRecognizerSetup(handle_, SPEECH_MODEL_DIR), 1);
+    for (const Pronunciation& entry : kDictionary) {
+      ASSERT_EQ(addWordIntoDictionary(handle_, entry.word, entry.phones), 1) << entry.word;
+    }
+    ASSERT_EQ(addGrammarString(handle_, "main", kGrammar), 1);
+    ASSERT_EQ(startListeningMic(handle_), 1);
+  }
+  void TearDown() override { disposeSR(handle_); }
+
+  // The words at `level` of the synthesizer's, a second apart, after a lead-in.
+  AudioStream said(const Words& words, double level = 1.0) {
+    AudioStream stream;
+    stream.addSilence(600);
+    for (const std::string& word : words) {
+      std::optional<std::vector<int16_t>> samples = synth_.speak(word);
+      EXPECT_TRUE(samples) << "flite could not speak '" << word << "'";
+      if (!samples) continue;
+      for (int16_t& sample : *samples) sample = static_cast<int16_t>(std::lround(sample * level));
+      stream.addWord(*samples);
+      stream.addSilence(1000);
+    }
+    stream.addSilence(1000);
+    return stream;
+  }
+
+  Words hear(const std::vector<uint8_t>& bytes) {
+    return speech_audio::texts(speech_audio::feed(handle_, bytes, kChunkBytes));
+  }
+
+  void* handle_ = nullptr;
+  SpeechSynth synth_{GetParam()};
+};
+
+TEST_P(PhraseVerifierTest, OrdinaryWordsGiveNoResult) {
+  // Each of them came back as the nearest chakra word before phrases were checked.
+  const Words ordinary = {"music", "paper", "basket", "table", "window", "garden", "pencil"};
+  EXPECT_EQ(hear(said(ordinary).bytes()), Words{});
+}
+
+TEST_P(PhraseVerifierTest, FaintChakraWordsAreStillHeard) {
+  const Words chakra = {"lamb", "long", "van", "plum"};
+  EXPECT_EQ(hear(said(chakra, 0.1).bytes()), chakra);
+}
+
+TEST_P(PhraseVerifierTest, ChakraWordsInSteadyNoiseAreStillHeard) {
+  // Pink noise 20 dB below the words' voiced stretches.
+  const Words chakra = {"lamb", "drum", "van", "plum", "lamb", "drum"};
+  const AudioStream stream = said(chakra);
+  const std::vector<int16_t>& clean = stream.samples();
+  double speechPower = 0;
+  size_t voiced = 0;
+  for (int16_t sample : clean) {
+    if (std::abs(static_cast<int>(sample)) > 300) {
+      speechPower += static_cast<double>(sample) * sample;
+      ++voiced;
+    }
+  }
+  ASSERT_GT(voiced, 0u);
+  const std::vector<double> noise = pinkNoise(clean.size());
+  double noisePower = 0;
+  for (double n : noise) noisePower += n * n;
+  const double gain = std::sqrt(speechPower / static_cast<double>(voiced) /
+                                (noisePower / static_cast<double>(noise.size()))) /
+                      std::pow(10.0, 20.0 / 20);
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i < clean.size(); ++i) {
+    const auto mixed =
+        static_cast<int16_t>(std::clamp(std::lround(clean[i] + gain * noise[i]), -32768L, 32767L));
+    bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(mixed) & 0xFF));
+    bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(mixed) >> 8));
+  }
+  EXPECT_EQ(hear(bytes), chakra);
+}
+
+INSTANTIATE_TEST_SUITE_P(Voices, PhraseVerifierTest, ::testing::Values("slt", "rms"),
+                         [](const ::testing::TestParamInfo<const char*>& voice) {
+                           return std::string(voice.param);
+                         });
+
+}  // namespace
