@@ -46,7 +46,9 @@ Pose interpolate(const Pose& a, const Pose& b, float u) {
 }
 
 HandSample interpolate(const HandSample& a, const HandSample& b, float u) {
-  return {interpolate(a.pose, b.pose, u), a.tracked, a.pinch};  // states step at keys
+  HandSample out = a;  // states, buttons and the stick step at keys
+  out.pose = interpolate(a.pose, b.pose, u);
+  return out;
 }
 
 }  // namespace
@@ -143,7 +145,9 @@ class Reader {
   // A head (hand == null) or hand part.
   bool readPose(const Json& j, const std::string& at, Pose& pose, HandSample* hand) {
     if (!j.is_object()) return failed(at, "expected an object");
-    const bool fieldsOk = hand ? onlyFields(j, at, {"position", "rotation", "tracked", "pinch"})
+    const bool fieldsOk = hand ? onlyFields(j, at,
+                                            {"position", "rotation", "tracked", "pinch", "primary",
+                                             "secondary", "stick"})
                                : onlyFields(j, at, {"position", "rotation"});
     if (!fieldsOk) return false;
     if (const auto p = j.find("position"); p != j.end()) {
@@ -155,7 +159,26 @@ class Reader {
       pose.rotation = Quaternion::euler(euler);
     }
     if (hand == nullptr) return true;
-    return readFlag(j, "tracked", at, hand->tracked) && readFlag(j, "pinch", at, hand->pinch);
+    if (const auto stick = j.find("stick"); stick != j.end()) {
+      if (!readStick(*stick, at + ".stick", hand->stick)) return false;
+    }
+    return readFlag(j, "tracked", at, hand->tracked) && readFlag(j, "pinch", at, hand->pinch) &&
+           readFlag(j, "primary", at, hand->primary) &&
+           readFlag(j, "secondary", at, hand->secondary);
+  }
+
+  bool readStick(const Json& j, const std::string& at, engine::Vector2& v) {
+    const bool ok = j.is_array() && j.size() == 2 &&
+                    std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_number(); });
+    if (!ok) return failed(at, "expected an array of 2 numbers");
+    for (std::size_t i = 0; i < 2; ++i) {
+      const double d = j[i].get<double>();
+      if (!std::isfinite(d) || d < -1.0 || d > 1.0) {
+        return failed(jsonElement(at, i), "must be a number from -1 to 1");
+      }
+    }
+    v = {static_cast<float>(j[0].get<double>()), static_cast<float>(j[1].get<double>())};
+    return true;
   }
 
   bool readVector(const Json& j, const std::string& at, Vector3& v) {

@@ -6,6 +6,9 @@
 //                 "left": {"position": [...], "rotation": [...], "tracked": true, "pinch": false},
 //                 "right": {...} }, ... ] }
 //
+// A hand may also hold its controller's buttons and stick: "primary": true, "secondary": true,
+// "stick": [x, y] (each -1 to 1); like tracking and pinch they hold from key to key.
+//
 // Rotations are Euler angles in degrees, positions metres in tracking space. Keys come in
 // increasing t; a part a key leaves out keeps the previous key's value (the first key's
 // defaults are the standing user's).
@@ -24,6 +27,9 @@ struct HandSample {
   Pose pose;
   bool tracked = true;
   bool pinch = false;
+  bool primary = false;
+  bool secondary = false;
+  engine::Vector2 stick;
 };
 
 struct TrackingSample {
