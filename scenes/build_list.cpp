@@ -3,6 +3,7 @@
 #include "engine/core/world.h"
 #include "scenes/chakra_scene.h"
 #include "scenes/empty_scene.h"
+#include "scenes/lab_scene.h"
 #include "scenes/portal_scene.h"
 #include "scenes/run_report.h"
 
@@ -14,6 +15,8 @@ const std::vector<SceneEntry>& buildList() {
        buildPortalScene},
       {"empty", "an empty scene with the user's rig", buildEmptyScene},
       {"chakra", "the chakra level: chant the seed syllables (--mic FILE.wav)", buildChakraScene},
+      {"lab", "the portal lab: roll, fire and walk through a portal pair, shoot portals to walls",
+       buildLabScene},
   };
   return entries;
 }

@@ -11,6 +11,7 @@ Layers::Layers() {
   names_[kRoom] = "Room";
   names_[kChakra] = "Chakra";
   names_[kSphere] = "sphere";
+  names_[kPortal] = "Portal";
 }
 
 int Layers::nameToLayer(std::string_view name) const {

@@ -18,6 +18,7 @@ class Layers {
   // The engine's built-in layers and the project's own, from 8 on.
   static constexpr int kDefault = 0, kTransparentFX = 1, kIgnoreRaycast = 2, kWater = 4, kUI = 5;
   static constexpr int kRoom = 8, kChakra = 9, kSphere = 10;
+  static constexpr int kPortal = 15;  // what rays that follow portals hit to find one
 
   Layers();
 
