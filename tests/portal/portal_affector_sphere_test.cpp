@@ -44,6 +44,15 @@ TEST_F(Spheres, ThreeNamesInTurnAndAWarningForTheFourth) {
   EXPECT_TRUE(
       log.contains("a maximum of 3 portal affectors will have an effect on the portal shader"));
   EXPECT_TRUE(pool.empty());
+  // Registered in a portal it writes under its "unset" name: none of the three it may use.
+  fourth.transform().setPosition({0.3f, 0.4f, 0});
+  fourth.SetIsInPortal(a.portal);
+  world.step(kFrame);
+  const engine::Material& m = surfaceMaterial(a);
+  for (const char* name : {"_SphereParams1", "_SphereParams2", "_SphereParams3"}) {
+    EXPECT_EQ(m.getVector(name), Vector4{}) << name;
+  }
+  EXPECT_EQ(m.getVector("unset"), (Vector4{0.3f, 0.4f, 0, 1}));
 }
 
 TEST_F(Spheres, NamesComeBackInTheOrderOfDisabling) {
