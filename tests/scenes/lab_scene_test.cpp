@@ -16,10 +16,13 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/material.h"
 #include "portal/portal.h"
+#include "portal/portal_affector_sphere.h"
 #include "portal/portal_surface.h"
 #include "portal/portal_transporter.h"
 #include "portal/portalable_object.h"
+#include "portal/straighten_tracking_space.h"
 #include "portal/transform_through_portal.h"
 #include "scenes/build_list.h"
 #include "scenes/lab_reporter.h"
@@ -238,6 +241,28 @@ TEST_F(Lab, EachLineIsStampedWithTheGameTimeAndTheRunEndsWithTheTimeline) {
   EXPECT_EQ(reporter_->lines().size(), reporter_->transporterEvents().size() +
                                            reporter_->teleports().size() + 1);  // + the gun
   EXPECT_NEAR(endedAt_, 20.5, kOneFrame);
+}
+
+TEST_F(Lab, TheLampFollowsTheBallItsSphereLightsThePortalsAndTheRigStaysLevel) {
+  const engine::SceneObject* ball = world_->find("Ball");
+  const engine::SceneObject* lamp = world_->find("BallLamp");
+  ASSERT_NE(ball, nullptr);
+  ASSERT_NE(lamp, nullptr);
+  EXPECT_TRUE(test_support::near(lamp->transform().position(), ball->transform().position()));
+  const auto* sphere = ball->getComponent<Quendal::Luminarch::PortalAffectorSphere>();
+  ASSERT_NE(sphere, nullptr);
+  EXPECT_EQ(sphere->shaderName(), "_SphereParams1");
+  // The ball left both portals last: each surface holds the far-away, tiny sphere.
+  for (const char* name : {"PortalA", "PortalB"}) {
+    const auto* portal = world_->find(name)->getComponent<Portal>();
+    EXPECT_EQ(portal->PortalSurface->MyMaterialInstance()->getVector("_SphereParams1"),
+              (engine::Vector4{999, 999, 999, 0.0001f}))
+        << name;
+  }
+  // Both trips were level: the tracking space only ever turned about the vertical.
+  const engine::SceneObject* space = world_->find("TrackingSpace");
+  ASSERT_NE(space->getComponent<Quendal::Luminarch::StraightenTrackingSpace>(), nullptr);
+  EXPECT_TRUE(test_support::near(space->transform().up(), {0, 1, 0}, 1e-4f));
 }
 
 TEST_F(Lab, TheTraceHoldsTheBallsPositionAndVelocityEachFrame) {
