@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/material.h"
@@ -30,6 +31,8 @@
 #include "tests/support/frame_stepper.h"
 #include "tests/support/math_matchers.h"
 #include "tests/support/test_platform.h"
+#include "xr/head_pose_driver.h"
+#include "xr/sim/simulated_headset.h"
 
 namespace scenes {
 namespace {
@@ -278,6 +281,25 @@ TEST_F(Lab, TheTraceHoldsTheBallsPositionAndVelocityEachFrame) {
   }
   EXPECT_EQ(count, static_cast<int>(world_->time().frameCount()));
   EXPECT_EQ(first, "0.0139,1.5000,0.1500,0.4000,-2.5000,0.0000,0.0000,2.5000");
+}
+
+TEST(LabInAWindow, TheKeyboardAndTheMouseFlyTheCameraThroughTheExampleController) {
+  engine::World world{test_support::testPlatform()};
+  registerBuildList(world.scenes());
+  world.loadSceneNow(world.scenes().indexOf("lab"));
+  world.service<xr::SimulatedHeadset>().useKeyboardMouse();  // as the player does in a window
+  world.step(test_support::kFrame);
+  engine::SceneObject* head = world.find("CenterEyeAnchor");
+  ASSERT_NE(head, nullptr);
+  EXPECT_FALSE(head->getComponent<xr::HeadPoseDriver>()->enabled());
+  const engine::Transform& rig = *head->transform().parent()->parent();
+  const Vector3 start = rig.position();
+  const Vector3 forward = head->transform().forward();
+  world.service<engine::Input>().feed().setKey(engine::Key::W, true);
+  test_support::stepSeconds(world, 0.5);
+  // The controller's speed of 1 m/s along the look: half a metre, and only once.
+  EXPECT_NEAR(Vector3::distance(rig.position(), start), 0.5f, 0.03f);
+  EXPECT_GT(Vector3::dot(rig.position() - start, forward), 0.45f);
 }
 
 }  // namespace
