@@ -18,7 +18,7 @@
 #include "exercises/demo/portal_gun.h"
 #include "exercises/demo/teleporter.h"
 #include "scenes/demo_reporter.h"
-#include "scenes/headset_start_up.h"
+#include "scenes/headset_start.h"
 #include "scenes/run_report.h"
 #include "scenes/scene_assets.h"
 

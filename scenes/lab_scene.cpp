@@ -28,6 +28,7 @@
 #include "portal/portalable_object.h"
 #include "portal/straighten_tracking_space.h"
 #include "portal/transporter_event_filter.h"
+#include "scenes/headset_start.h"
 #include "scenes/lab_reporter.h"
 #include "scenes/run_report.h"
 #include "scenes/scene_assets.h"
@@ -62,10 +63,7 @@ class LabStartUp : public engine::Component {
  protected:
   void awake() override {
     world().logger().setEnabled(false);
-    if (xr::GeneralSettings* settings = world().service<xr::Runtime>().generalSettings()) {
-      settings->manager().initializeLoaderSync();
-      settings->manager().startSubsystems();
-    }
+    startHeadset(world());
   }
   void start() override {
     const auto* headset = world().findService<xr::SimulatedHeadset>();
@@ -74,14 +72,7 @@ class LabStartUp : public engine::Component {
       headDriver->setEnabled(false);
     }
   }
-  void onDestroy() override {
-    xr::Runtime* runtime = world().findService<xr::Runtime>();
-    xr::GeneralSettings* settings = runtime ? runtime->generalSettings() : nullptr;
-    if (settings && settings->manager().activeLoader()) {
-      settings->manager().stopSubsystems();
-      settings->manager().deinitializeLoader();
-    }
-  }
+  void onDestroy() override { stopHeadset(world()); }
 };
 
 // A light by a portal that flares up when a ball arrives through it and fades again.

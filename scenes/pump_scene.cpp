@@ -17,7 +17,7 @@
 #include "portal_experience/gaze_to_pump.h"
 #include "portal_experience/orb_controller.h"
 #include "portal_experience/shield.h"
-#include "scenes/headset_start_up.h"
+#include "scenes/headset_start.h"
 #include "scenes/pump_reporter.h"
 #include "scenes/run_report.h"
 #include "scenes/scene_assets.h"

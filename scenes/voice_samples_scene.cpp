@@ -15,7 +15,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_text.h"
-#include "scenes/headset_start_up.h"
+#include "scenes/headset_start.h"
 #include "scenes/run_report.h"
 #include "scenes/scene_assets.h"
 #include "scenes/voice_samples_reporter.h"
