@@ -1,11 +1,8 @@
 #include "app/player.h"
 
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <ostream>
 #include <thread>
 
@@ -79,17 +76,12 @@ bool Player::start(const Options& options, std::ostream* timeline, std::string& 
   if (world_.platform().audio == engine::AudioBackend::Sdl) world_.service<engine::Audio>();
   auto& report = world_.service<scenes::RunReport>();
   report.out = timeline;
-  report.tracePath = options.trace;
-  report.trace.reset();
+  report.closeTrace();
   if (!options.trace.empty()) {
-    errno = 0;
-    auto file = std::make_shared<std::ofstream>(options.trace);
-    if (!*file) {
-      error = "cannot write the trace file '" + options.trace + "'" +
-              (errno != 0 ? std::string(" (") + std::strerror(errno) + ")" : std::string());
-      return false;
-    }
-    report.trace = std::move(file);
+    if (!report.openTrace(options.trace, error)) return false;
+    // Kept here too: a scene that loads another closes the run's trace for the later scenes.
+    trace_ = report.trace;
+    tracePath_ = options.trace;
   }
   world_.loadSceneNow(scene_);
   return applyPlatform(options, error);
@@ -135,11 +127,10 @@ RunSummary Player::run(const Options& options, const std::function<bool()>& afte
 }
 
 bool Player::finishTrace(std::string& error) {
-  const auto& report = world_.service<scenes::RunReport>();
-  if (!report.trace) return true;
-  report.trace->flush();
-  if (*report.trace) return true;
-  error = "could not write all of the trace file '" + report.tracePath + "'";
+  if (!trace_) return true;
+  trace_->flush();
+  if (*trace_) return true;
+  error = "could not write all of the trace file '" + tracePath_ + "'";
   return false;
 }
 

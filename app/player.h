@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
+#include <string>
 
 #include "app/options.h"
 
@@ -40,6 +42,8 @@ class Player {
 
   engine::World& world_;
   int scene_ = 0;
+  std::shared_ptr<std::ostream> trace_;
+  std::string tracePath_;
 };
 
 void printSummary(std::ostream& out, const std::string& scene, const RunSummary& summary);

@@ -2,13 +2,21 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <fstream>
 #include <ostream>
 
 #include "engine/core/world.h"
 #include "scenes/run_report.h"
 
 namespace scenes {
+
+std::string formatLine(const char* pattern, ...) {
+  char buffer[512];
+  va_list args;
+  va_start(args, pattern);
+  std::vsnprintf(buffer, sizeof buffer, pattern, args);
+  va_end(args);
+  return buffer;
+}
 
 const ArcReporter::Line* ArcReporter::find(std::string_view prefix) const {
   for (const Line& l : lines_) {
@@ -25,54 +33,45 @@ std::vector<const ArcReporter::Line*> ArcReporter::findAll(std::string_view pref
   return out;
 }
 
-std::string ArcReporter::format(const char* pattern, ...) {
-  char buffer[512];
-  va_list args;
-  va_start(args, pattern);
-  std::vsnprintf(buffer, sizeof buffer, pattern, args);
-  va_end(args);
-  return buffer;
-}
-
 void ArcReporter::awake() {
   auto& run = world().service<RunReport>();
-  auto subscription = run.finished.addListener([self = engine::Ref<ArcReporter>(this)] {
+  finished_ = run.finished.addListener([self = engine::Ref<ArcReporter>(this)] {
     if (ArcReporter* r = self.get()) r->reportFinal();
   });
-  stopListening_ = [&run, subscription] { run.finished.removeListener(subscription); };
-  if (!run.tracePath.empty()) {
-    trace_ = std::make_shared<std::ofstream>(run.tracePath);
-    if (!*trace_) {
-      world().logger().error("Cannot write the trace file " + run.tracePath);
+  trace_ = run.trace;
+  if (trace_) {
+    const std::string header = traceHeader();
+    if (header.empty()) {
       trace_.reset();
     } else {
-      *trace_ << traceHeader() << "\n";
+      *trace_ << header << "\n";
     }
   }
 }
 
 void ArcReporter::onDestroy() {
-  if (stopListening_) stopListening_();
+  if (RunReport* run = world().findService<RunReport>()) run->finished.removeListener(finished_);
   if (trace_) trace_->flush();
 }
 
 void ArcReporter::report(std::string text) {
   const double now = world().time().timeAsDouble();
   if (std::ostream* out = world().service<RunReport>().out) {
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%8.2f s", now);
-    *out << stamp << "  " << text << "\n";
+    *out << formatLine("%8.2f s", now) << "  " << text << "\n";
   }
   lines_.push_back({now, std::move(text)});
 }
 
 void ArcReporter::trace() {
   if (!trace_) return;
-  char time[32];
-  std::snprintf(time, sizeof time, "%.4f", world().time().timeAsDouble());
-  *trace_ << time;
+  *trace_ << formatLine("%.4f", world().time().timeAsDouble());
   writeTraceRow(*trace_);
   *trace_ << "\n";
+}
+
+void ArcReporter::endRun() {
+  world().service<RunReport>().endRun();
+  if (trace_) trace_->flush();
 }
 
 }  // namespace scenes

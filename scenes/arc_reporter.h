@@ -1,9 +1,9 @@
-// What the exercise scenes share to print their arcs: one line an event with the game time, to
-// the run's timeline (RunReport::out) and kept in memory; a per-frame CSV trace of the scene's
-// values when the run asks for one; and a closing line when the player finishes the run.
+// What the scenes' reporters share to print their arcs: one line an event with the game time, to
+// the run's timeline (RunReport::out, whatever the engine log's switch says) and kept in memory;
+// the run's per-frame CSV trace when it has one; a closing line when the player finishes the run;
+// and ending the run.
 #pragma once
 
-#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 
 namespace scenes {
 
@@ -33,21 +34,29 @@ class ArcReporter : public engine::Component {
   void onDestroy() override;
 
   void report(std::string text);
-  // printf-style text for report().
-  static std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
-  // The trace's header (column names, "time" first) and one row of values after the time.
-  virtual std::string traceHeader() const = 0;
-  virtual void writeTraceRow(std::ostream& out) const = 0;
-  // Writes this frame's row when the run asked for a trace; call once a frame.
+  // The trace's header (column names, "time" first); written when the reporter wakes, unless
+  // empty.
+  virtual std::string traceHeader() const { return {}; }
+  // Null unless the run writes a trace.
+  std::ostream* traceStream() const { return trace_.get(); }
+  // One row of values after the time, for trace().
+  virtual void writeTraceRow(std::ostream& /*out*/) const {}
+  // Writes this frame's row (the time, then writeTraceRow) when the run has a trace.
   void trace();
+
   // The closing line, when the player finishes the run.
   virtual void reportFinal() {}
+  // The scene's arc is over: the player stops after this frame.
+  void endRun();
 
  private:
   std::vector<Line> lines_;
-  std::shared_ptr<std::ofstream> trace_;
-  std::function<void()> stopListening_;
+  std::shared_ptr<std::ostream> trace_;
+  engine::ListenerToken finished_{};
 };
+
+// printf into a string, for the reporters' lines and trace rows.
+std::string formatLine(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace scenes

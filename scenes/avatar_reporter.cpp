@@ -12,12 +12,6 @@ namespace scenes {
 
 namespace {
 
-std::string format(const char* pattern, auto... args) {
-  char buffer[256];
-  std::snprintf(buffer, sizeof buffer, pattern, args...);
-  return buffer;
-}
-
 double yawOf(const engine::Transform& t) { return static_cast<double>(t.eulerAngles().y); }
 
 // Two decimals without a sign on nothing ("-0.00").
@@ -27,35 +21,19 @@ double tidy(float v) { return std::fabs(v) < 0.005f ? 0.0 : static_cast<double>(
 double wholeDegrees(double yaw) { return std::fmod(std::round(yaw) + 360.0, 360.0); }
 
 std::string where(const engine::Vector3& p) {
-  return format("(%.2f, %.2f, %.2f)", tidy(p.x), tidy(p.y), tidy(p.z));
+  return formatLine("(%.2f, %.2f, %.2f)", tidy(p.x), tidy(p.y), tidy(p.z));
 }
 
 }  // namespace
 
-std::vector<const AvatarReporter::Line*> AvatarReporter::find(const std::string& prefix) const {
-  std::vector<const Line*> found;
-  for (const Line& line : lines_) {
-    if (line.text.rfind(prefix, 0) == 0) found.push_back(&line);
-  }
-  return found;
+void AvatarReporter::reportFinal() {
+  if (!ended_) report("run stopped before the walk-through ended");
 }
 
-void AvatarReporter::awake() {
-  auto& run = world().service<RunReport>();
-  finished_ = run.finished.addListener([self = engine::Ref<AvatarReporter>(this)] {
-    if (self && !self->ended_) self->report("run stopped before the walk-through ended");
-  });
-  if (!run.tracePath.empty()) {
-    trace_ = std::make_shared<std::ofstream>(run.tracePath);
-    if (!*trace_) {
-      world().logger().error("Cannot write the trace file " + run.tracePath);
-      trace_.reset();
-    } else {
-      *trace_ << "time,head_body_x,head_body_z,head_body_yaw,is_walking,x,y,ik_body_x,ik_body_z,"
-                 "ik_body_yaw,left_foot_x,left_foot_y,left_foot_z,right_foot_x,right_foot_y,"
-                 "right_foot_z,step_sound,left_pinch,left_grip,right_pinch,right_grip\n";
-    }
-  }
+std::string AvatarReporter::traceHeader() const {
+  return "time,head_body_x,head_body_z,head_body_yaw,is_walking,x,y,ik_body_x,ik_body_z,"
+         "ik_body_yaw,left_foot_x,left_foot_y,left_foot_z,right_foot_x,right_foot_y,"
+         "right_foot_z,step_sound,left_pinch,left_grip,right_pinch,right_grip";
 }
 
 void AvatarReporter::start() {
@@ -68,21 +46,14 @@ void AvatarReporter::start() {
   }
 }
 
-void AvatarReporter::report(std::string text) {
-  const double now = world().time().timeAsDouble();
-  if (std::ostream* out = world().service<RunReport>().out) {
-    *out << format("%8.2f s", now) << "  " << text << "\n";
-  }
-  lines_.push_back({now, std::move(text)});
-}
-
 void AvatarReporter::watchFoot(const IKFootSolver* foot, const char* name, bool& wasMoving) {
   if (foot == nullptr) return;
   const bool moving = foot->IsMoving();
   if (moving && !wasMoving) {
     (name[0] == 'l' ? leftSteps_ : rightSteps_) += 1;
-    report(format("%s foot steps %s to ", name, foot->isMovingForward ? "forward" : "sideways") +
-           where(foot->stepTarget()));
+    report(
+        formatLine("%s foot steps %s to ", name, foot->isMovingForward ? "forward" : "sideways") +
+        where(foot->stepTarget()));
   }
   wasMoving = moving;
 }
@@ -116,28 +87,27 @@ void AvatarReporter::lateUpdate() {
   if (const engine::Animator* a = walker.get(); a && now + 1e-9 >= nextWalkingReport_) {
     nextWalkingReport_ += interval;
     std::string text =
-        format("walking: isWalking %s, x %.2f, y %.2f", a->getBool("isWalking") ? "yes" : "no",
-               tidy(a->getFloat("x")), tidy(a->getFloat("y")));
+        formatLine("walking: isWalking %s, x %.2f, y %.2f", a->getBool("isWalking") ? "yes" : "no",
+                   tidy(a->getFloat("x")), tidy(a->getFloat("y")));
     if (const HeadBodyRig* rig = headRig.get()) {
       const engine::Vector3 p = rig->transform().position();
-      text += format("; head-driven body at (%.2f, %.2f) facing %.0f deg", tidy(p.x), tidy(p.z),
-                     wholeDegrees(yawOf(rig->transform())));
+      text += formatLine("; head-driven body at (%.2f, %.2f) facing %.0f deg", tidy(p.x), tidy(p.z),
+                         wholeDegrees(yawOf(rig->transform())));
     }
     report(std::move(text));
   }
 
-  if (trace_) writeTraceRow();
+  trace();
 
   if (endAt_ >= 0 && now + 1e-9 >= endAt_) {
     ended_ = true;
-    report(format("walk-through over: %d steps (%d left, %d right)", leftSteps_ + rightSteps_,
-                  leftSteps_, rightSteps_));
-    world().service<RunReport>().endRun();
-    if (trace_) trace_->flush();
+    report(formatLine("walk-through over: %d steps (%d left, %d right)", leftSteps_ + rightSteps_,
+                      leftSteps_, rightSteps_));
+    endRun();
   }
 }
 
-void AvatarReporter::writeTraceRow() {
+void AvatarReporter::writeTraceRow(std::ostream& out) const {
   const engine::Animator* a = walker.get();
   const engine::Animator* h = hands.get();
   const engine::Vector3 body = headRig ? headRig->transform().position() : engine::Vector3::zero();
@@ -147,20 +117,14 @@ void AvatarReporter::writeTraceRow() {
       rightFoot ? rightFoot->transform().position() : engine::Vector3::zero();
   const auto f = [](float v) { return static_cast<double>(v); };
   const auto param = [h, &f](const char* name) { return h ? f(h->getFloat(name)) : 0.0; };
-  *trace_ << format("%.4f,%.3f,%.3f,%.1f,%d,%.3f,%.3f,%.3f,%.3f,%.1f,",
-                    world().time().timeAsDouble(), f(body.x), f(body.z),
+  out << formatLine(",%.3f,%.3f,%.1f,%d,%.3f,%.3f,%.3f,%.3f,%.1f,", f(body.x), f(body.z),
                     headRig ? yawOf(headRig->transform()) : 0.0,
                     a && a->getBool("isWalking") ? 1 : 0, a ? f(a->getFloat("x")) : 0.0,
                     a ? f(a->getFloat("y")) : 0.0, f(ik.x), f(ik.z), ikBody ? yawOf(*ikBody) : 0.0)
-          << format("%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%.2f,%.2f,%.2f,%.2f\n", f(lf.x), f(lf.y),
+      << formatLine("%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%.2f,%.2f,%.2f,%.2f", f(lf.x), f(lf.y),
                     f(lf.z), f(rf.x), f(rf.y), f(rf.z), stepSound && stepSound->isPlaying() ? 1 : 0,
                     param("Left Pinch"), param("Left Grip"), param("Right Pinch"),
                     param("Right Grip"));
-}
-
-void AvatarReporter::onDestroy() {
-  world().service<RunReport>().finished.removeListener(finished_);
-  if (trace_) trace_->flush();
 }
 
 }  // namespace scenes

@@ -5,29 +5,22 @@
 // Optionally writes a per-frame CSV trace.
 #pragma once
 
-#include <fstream>
-#include <memory>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "engine/animation/animator.h"
 #include "engine/audio/audio_source.h"
-#include "engine/core/component.h"
-#include "engine/core/event.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 #include "exercises/body/head_body_rig.h"
 #include "exercises/body/ik_foot_solver.h"
+#include "scenes/arc_reporter.h"
 
 namespace scenes {
 
-class AvatarReporter : public engine::Component {
+class AvatarReporter : public ArcReporter {
  public:
-  struct Line {
-    double time;  // game time, seconds
-    std::string text;
-  };
-
   engine::Ref<IKFootSolver> leftFoot;
   engine::Ref<IKFootSolver> rightFoot;
   engine::Ref<engine::Animator> walker;  // the head-driven avatar's
@@ -39,25 +32,17 @@ class AvatarReporter : public engine::Component {
   // Seconds after the user's timeline ends at which the run ends.
   double linger = 1.5;
 
-  const std::vector<Line>& lines() const { return lines_; }
-  // Lines that start with `prefix`.
-  std::vector<const Line*> find(const std::string& prefix) const;
-
  protected:
-  void awake() override;
   void start() override;
   void lateUpdate() override;
-  void onDestroy() override;
 
  private:
-  void report(std::string text);
+  std::string traceHeader() const override;
+  void writeTraceRow(std::ostream& out) const override;
+  void reportFinal() override;
   void watchFoot(const IKFootSolver* foot, const char* name, bool& wasMoving);
   void watchHand(const char* parameter, const char* closes, const char* opens, bool& closed);
-  void writeTraceRow();
 
-  std::vector<Line> lines_;
-  std::shared_ptr<std::ofstream> trace_;
-  decltype(std::declval<engine::Event<>&>().addListener({})) finished_{};
   double nextWalkingReport_ = 0;
   double endAt_ = -1;
   bool leftMoving_ = false, rightMoving_ = false;

@@ -58,10 +58,10 @@ class BreathingReporter : public ArcReporter {
     const bool now = p.timeWatch > 0;
     if (now && !palming_) {
       report(
-          format("palming starts: both palm rays on the eyes, palms %.2f m apart and %.2f m "
-                 "from the eyes; %s",
-                 static_cast<double>(p.dist0), static_cast<double>(p.dist1 + p.dist2),
-                 p.AS->isPlaying() ? "its sound plays" : "its sound stays silent"));
+          formatLine("palming starts: both palm rays on the eyes, palms %.2f m apart and %.2f m "
+                     "from the eyes; %s",
+                     static_cast<double>(p.dist0), static_cast<double>(p.dist1 + p.dist2),
+                     p.AS->isPlaying() ? "its sound plays" : "its sound stays silent"));
       faded_ = false;
     }
     if (now && !faded_ && p.timeWatch >= 5) {
@@ -69,8 +69,8 @@ class BreathingReporter : public ArcReporter {
       report("hands faded in (opacity 1.00 after 5 s of palming)");
     }
     if (!now && palming_) {
-      report(format("palming broken after %.2f s: %s", static_cast<double>(lastWatch_),
-                    !p.watch ? "a palm ray left the eyes" : "the palms moved away"));
+      report(formatLine("palming broken after %.2f s: %s", static_cast<double>(lastWatch_),
+                        !p.watch ? "a palm ray left the eyes" : "the palms moved away"));
     }
     palming_ = now;
     lastWatch_ = p.timeWatch;
@@ -78,9 +78,9 @@ class BreathingReporter : public ArcReporter {
     const int pending = world().scenes().pendingLoad();
     if (pending >= 0 && !loadReported_) {
       loadReported_ = true;
-      report(format("%.2f s of palming: scene load requested, build index %d ('%s')",
-                    static_cast<double>(p.timeWatch), pending,
-                    world().scenes().sceneName(pending).c_str()));
+      report(formatLine("%.2f s of palming: scene load requested, build index %d ('%s')",
+                        static_cast<double>(p.timeWatch), pending,
+                        world().scenes().sceneName(pending).c_str()));
       world().service<SceneLoadWatch>().endRunOnLoad();
     }
     trace();
@@ -93,17 +93,19 @@ class BreathingReporter : public ArcReporter {
   void writeTraceRow(std::ostream& out) const override {
     const BreatheControl& b = *breathing;
     const Palming& p = *palming;
-    out << format(",%.4f,%d,%d,%d,%d,%.3f,%d,%d,%.4f,%.4f,%.4f,%.4f,%.4f",
-                  static_cast<double>(b.time), b.counter, b.breathe ? 1 : 0, shown(*b.cold),
-                  shown(*b.heat), static_cast<double>(b.AS ? b.AS->volume() : 0), p.watch ? 1 : 0,
-                  p.closer ? 1 : 0, static_cast<double>(p.dist0), static_cast<double>(p.dist1),
-                  static_cast<double>(p.dist2), static_cast<double>(p.timeWatch),
-                  static_cast<double>(p.Lr->material()->getFloat("_Opacity")));
+    out << formatLine(",%.4f,%d,%d,%d,%d,%.3f,%d,%d,%.4f,%.4f,%.4f,%.4f,%.4f",
+                      static_cast<double>(b.time), b.counter, b.breathe ? 1 : 0, shown(*b.cold),
+                      shown(*b.heat), static_cast<double>(b.AS ? b.AS->volume() : 0),
+                      p.watch ? 1 : 0, p.closer ? 1 : 0, static_cast<double>(p.dist0),
+                      static_cast<double>(p.dist1), static_cast<double>(p.dist2),
+                      static_cast<double>(p.timeWatch),
+                      static_cast<double>(p.Lr->material()->getFloat("_Opacity")));
   }
   void reportFinal() override {
     const BreatheControl& b = *breathing;
-    report(format("final: breath phase %d (%s), %.2f s of palming", b.counter,
-                  b.breathe ? "in-breath" : "out-breath", static_cast<double>(palming->timeWatch)));
+    report(formatLine("final: breath phase %d (%s), %.2f s of palming", b.counter,
+                      b.breathe ? "in-breath" : "out-breath",
+                      static_cast<double>(palming->timeWatch)));
   }
 
  private:

@@ -79,7 +79,7 @@ void DemoReporter::lateUpdate() {
   }
   grounded_ = grounded;
 
-  if (std::ostream* out = trace()) {
+  if (std::ostream* out = traceStream()) {
     const engine::Transform* camera = t.childCount() > 0 ? t.getChild(0) : nullptr;
     const Vector3 r = red->transform().position();
     const Vector3 b = blue->transform().position();

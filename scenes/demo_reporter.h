@@ -10,7 +10,7 @@
 #include "engine/core/object.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
-#include "scenes/scene_reporter.h"
+#include "scenes/arc_reporter.h"
 
 class PlayerControls;
 class Portal;
@@ -20,7 +20,7 @@ class CharacterController;
 
 namespace scenes {
 
-class DemoReporter : public SceneReporter {
+class DemoReporter : public ArcReporter {
  public:
   engine::Ref<PlayerControls> player;
   engine::Ref<Portal> red;

@@ -97,12 +97,12 @@ class FlightReporter : public ArcReporter {
   void writeTraceRow(std::ostream& out) const override {
     const Zumbrel& f = *flight;
     const Vector3 p = f.transform().position();
-    out << format(",%d,%d,%.3f,%.3f,%.3f,%.4f,%.2f,%.3f,%.3f,%.3f,%.4f", f.ready ? 1 : 0,
-                  static_cast<int>(f._pos), static_cast<double>(p.x), static_cast<double>(p.y),
-                  static_cast<double>(p.z), static_cast<double>(body->velocity().magnitude()),
-                  static_cast<double>(f.transform().eulerAngles().y), static_cast<double>(f.SP.x),
-                  static_cast<double>(f.SP.y), static_cast<double>(f.SP.z),
-                  static_cast<double>(f.ang));
+    out << formatLine(",%d,%d,%.3f,%.3f,%.3f,%.4f,%.2f,%.3f,%.3f,%.3f,%.4f", f.ready ? 1 : 0,
+                      static_cast<int>(f._pos), static_cast<double>(p.x), static_cast<double>(p.y),
+                      static_cast<double>(p.z), static_cast<double>(body->velocity().magnitude()),
+                      static_cast<double>(f.transform().eulerAngles().y),
+                      static_cast<double>(f.SP.x), static_cast<double>(f.SP.y),
+                      static_cast<double>(f.SP.z), static_cast<double>(f.ang));
   }
   void reportFinal() override {
     report(std::string("final: ") + Zumbrel::posName(flight->_pos) + ", rig at " + where());
@@ -111,11 +111,11 @@ class FlightReporter : public ArcReporter {
  private:
   std::string where() const {
     const Vector3 p = flight->transform().position();
-    return format("(%.1f, %.1f, %.1f), %.1f m from the start, heading %.0f\u00b0, %.2f m/s",
-                  static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z),
-                  static_cast<double>(std::hypot(p.x, p.z)),
-                  static_cast<double>(flight->transform().eulerAngles().y),
-                  static_cast<double>(body->velocity().magnitude()));
+    return formatLine("(%.1f, %.1f, %.1f), %.1f m from the start, heading %.0f\u00b0, %.2f m/s",
+                      static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z),
+                      static_cast<double>(std::hypot(p.x, p.z)),
+                      static_cast<double>(flight->transform().eulerAngles().y),
+                      static_cast<double>(body->velocity().magnitude()));
   }
 
   bool started_ = false;

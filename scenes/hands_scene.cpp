@@ -61,13 +61,13 @@ class HandsReporter : public ArcReporter {
   void writeTraceRow(std::ostream& out) const override {
     const ORVESSA& e = *exercise;
     if (e.scenario == 0) {
-      out << format(",%.4f,%.4f,%.4f", static_cast<double>(brightness(0)),
-                    static_cast<double>(brightness(1)), static_cast<double>(e.AS->volume()));
+      out << formatLine(",%.4f,%.4f,%.4f", static_cast<double>(brightness(0)),
+                        static_cast<double>(brightness(1)), static_cast<double>(e.AS->volume()));
     } else {
       const Vector3 p = e.Sphere->position();
-      out << format(",%.4f,%.4f,%.4f,%.4f,%.4f", static_cast<double>(handDistance()),
-                    static_cast<double>(e.Sphere->localScale().x), static_cast<double>(p.x),
-                    static_cast<double>(p.y), static_cast<double>(p.z));
+      out << formatLine(",%.4f,%.4f,%.4f,%.4f,%.4f", static_cast<double>(handDistance()),
+                        static_cast<double>(e.Sphere->localScale().x), static_cast<double>(p.x),
+                        static_cast<double>(p.y), static_cast<double>(p.z));
     }
   }
   void reportFinal() override {
@@ -83,14 +83,14 @@ class HandsReporter : public ArcReporter {
         .magnitude();
   }
   std::string brightnessLine() const {
-    return format("brightness: left hand %.2f, right hand %.2f; sound volume %.2f",
-                  static_cast<double>(brightness(0)), static_cast<double>(brightness(1)),
-                  static_cast<double>(exercise->AS->volume()));
+    return formatLine("brightness: left hand %.2f, right hand %.2f; sound volume %.2f",
+                      static_cast<double>(brightness(0)), static_cast<double>(brightness(1)),
+                      static_cast<double>(exercise->AS->volume()));
   }
   std::string sphereLine() const {
-    return format("sphere %.2f m across, hands %.2f m apart",
-                  static_cast<double>(exercise->Sphere->localScale().x),
-                  static_cast<double>(handDistance()));
+    return formatLine("sphere %.2f m across, hands %.2f m apart",
+                      static_cast<double>(exercise->Sphere->localScale().x),
+                      static_cast<double>(handDistance()));
   }
 
   double nextReport_ = -1;

@@ -62,18 +62,10 @@ void LabReporter::start() {
   for (const engine::Ref<Portal>& p : portals) {
     portalsAt_.push_back(p ? p->transform().position() : engine::Vector3{});
   }
-  trace_ = world().service<RunReport>().trace;
-  if (trace_) *trace_ << "time,ball_x,ball_y,ball_z,ball_vx,ball_vy,ball_vz,ball_speed\n";
 }
 
-void LabReporter::report(std::string text) {
-  const double now = world().time().timeAsDouble();
-  if (std::ostream* out = world().service<RunReport>().out) {
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%8.2f s", now);
-    *out << stamp << "  " << text << "\n";
-  }
-  lines_.push_back({now, std::move(text)});
+std::string LabReporter::traceHeader() const {
+  return "time,ball_x,ball_y,ball_z,ball_vx,ball_vy,ball_vz,ball_speed";
 }
 
 void LabReporter::heard(const PortalTransporter& transporter, const char* event,
@@ -140,21 +132,21 @@ void LabReporter::watchPortals() {
 
 void LabReporter::lateUpdate() {
   watchPortals();
-  if (trace_) {
-    const engine::Rigidbody* body = ball.get();
-    const engine::Vector3 p = body != nullptr ? body->transform().position() : engine::Vector3{};
-    const engine::Vector3 v = body != nullptr ? body->velocity() : engine::Vector3{};
-    char row[192];
-    std::snprintf(row, sizeof row, "%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f\n",
-                  world().time().timeAsDouble(), static_cast<double>(p.x), static_cast<double>(p.y),
-                  static_cast<double>(p.z), static_cast<double>(v.x), static_cast<double>(v.y),
-                  static_cast<double>(v.z), static_cast<double>(v.magnitude()));
-    *trace_ << row;
-  }
+  trace();
   if (!ended_ && endsAt > 0 && world().time().timeAsDouble() >= endsAt - 1e-9) {
     ended_ = true;
-    world().service<RunReport>().endRun();
+    endRun();
   }
+}
+
+void LabReporter::writeTraceRow(std::ostream& out) const {
+  const engine::Rigidbody* body = ball.get();
+  const engine::Vector3 p = body != nullptr ? body->transform().position() : engine::Vector3{};
+  const engine::Vector3 v = body != nullptr ? body->velocity() : engine::Vector3{};
+  out << formatLine(",%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f", static_cast<double>(p.x),
+                    static_cast<double>(p.y), static_cast<double>(p.z), static_cast<double>(v.x),
+                    static_cast<double>(v.y), static_cast<double>(v.z),
+                    static_cast<double>(v.magnitude()));
 }
 
 }  // namespace scenes

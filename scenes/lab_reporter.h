@@ -7,14 +7,13 @@
 #pragma once
 
 #include <iosfwd>
-#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
-#include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/math/vector.h"
+#include "scenes/arc_reporter.h"
 
 namespace engine {
 class Rigidbody;
@@ -27,12 +26,8 @@ class PortalTransporter;
 
 namespace scenes {
 
-class LabReporter : public engine::Component {
+class LabReporter : public ArcReporter {
  public:
-  struct Line {
-    double time;  // game time, seconds
-    std::string text;
-  };
   struct TransporterEvent {
     double time;
     std::string transporter;
@@ -55,7 +50,6 @@ class LabReporter : public engine::Component {
   // The run is over once this much game time has passed (0: never).
   double endsAt = 0;
 
-  const std::vector<Line>& lines() const { return lines_; }
   const std::vector<TransporterEvent>& transporterEvents() const { return events_; }
   const std::vector<Teleport>& teleports() const { return teleports_; }
 
@@ -73,7 +67,8 @@ class LabReporter : public engine::Component {
   void beforeMove(Quendal::Luminarch::PortalableObject& object, Quendal::Luminarch::Portal* from);
   void afterMove(Quendal::Luminarch::PortalableObject& object);
   void watchPortals();
-  void report(std::string text);
+  std::string traceHeader() const override;
+  void writeTraceRow(std::ostream& out) const override;
 
   struct Subscription {
     engine::Ref<Quendal::Luminarch::PortalTransporter> transporter;
@@ -86,8 +81,6 @@ class LabReporter : public engine::Component {
     Teleport teleport;
   };
   std::vector<Move> moving_;  // begun, not yet ended (followers move inside a move)
-  std::shared_ptr<std::ostream> trace_;
-  std::vector<Line> lines_;
   std::vector<TransporterEvent> events_;
   std::vector<Teleport> teleports_;
   std::vector<engine::Vector3> portalsAt_;  // parallel to portals

@@ -71,12 +71,13 @@ class MenuReporter : public ArcReporter {
       const std::string name = "'" + b->sceneObject().name() + "'";
       if (b->isShown() && !s.shown) report("gaze enters " + name + ": its sound plays, it shows");
       if (!b->isShown() && s.shown) {
-        report(format("gaze leaves %s after %.2f s", name.c_str(), static_cast<double>(s.dwell)));
+        report(
+            formatLine("gaze leaves %s after %.2f s", name.c_str(), static_cast<double>(s.dwell)));
       }
       if (b->dwellTime() >= SceneLoad::kCommitSeconds && !s.committed) {
         s.committed = true;
-        report(format("%s committed after %.2f s of dwelling", name.c_str(),
-                      static_cast<double>(b->dwellTime())));
+        report(formatLine("%s committed after %.2f s of dwelling", name.c_str(),
+                          static_cast<double>(b->dwellTime())));
       }
       if (b->loadStarted() && !s.loading) {
         s.loading = true;
@@ -89,8 +90,8 @@ class MenuReporter : public ArcReporter {
     const int pending = world().scenes().pendingLoad();
     if (pending >= 0 && !loadReported_) {
       loadReported_ = true;
-      report(format("scene load requested: build index %d ('%s')", pending,
-                    world().scenes().sceneName(pending).c_str()));
+      report(formatLine("scene load requested: build index %d ('%s')", pending,
+                        world().scenes().sceneName(pending).c_str()));
       world().service<SceneLoadWatch>().endRunOnLoad();
     }
     trace();
@@ -105,7 +106,7 @@ class MenuReporter : public ArcReporter {
     const engine::PointerEvents* target =
         world().service<engine::Pointer>().target(engine::PointerSource::Gaze);
     out << "," << (target ? target->sceneObject().name() : std::string("none"));
-    for (const auto& b : buttons) out << format(",%.4f", static_cast<double>(b->dwellTime()));
+    for (const auto& b : buttons) out << formatLine(",%.4f", static_cast<double>(b->dwellTime()));
   }
   void reportFinal() override { report("final: no scene chosen yet"); }
 

@@ -69,7 +69,7 @@ void PumpReporter::lateUpdate() {
     }
   }
 
-  if (std::ostream* out = trace()) {
+  if (std::ostream* out = traceStream()) {
     const orbController* orb = s.current.get();
     *out << formatLine(
         "%.4f,%d,%.4f,%d,%.4f,%.4f,%d,%d,%.4f\n", now, phase, static_cast<double>(s.volume),

@@ -6,13 +6,13 @@
 #pragma once
 
 #include "engine/core/object.h"
-#include "scenes/scene_reporter.h"
+#include "scenes/arc_reporter.h"
 
 class Shield;
 
 namespace scenes {
 
-class PumpReporter : public SceneReporter {
+class PumpReporter : public ArcReporter {
  public:
   engine::Ref<Shield> shield;
   double volumeEvery = 0.5;  // seconds between volume lines

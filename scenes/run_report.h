@@ -24,6 +24,13 @@ struct RunReport {
   // written fails the run whatever the scene does with the engine log. Shared: the scene's
   // reporters may outlive the player.
   std::shared_ptr<std::ostream> trace;
+  // Opens `path` as the trace (truncating it); false, with the reason, when it cannot be written.
+  bool openTrace(const std::string& path, std::string& error);
+  // Later scenes of the run write no trace (the one being written stays the first scene's).
+  void closeTrace() {
+    trace.reset();
+    tracePath.clear();
+  }
   engine::Event<> finished;  // raised by the player after the last frame
 
   // A headless run without --frames or --seconds stops after the frame in which the scene ends

@@ -10,7 +10,7 @@ namespace scenes {
 
 void SceneLoadWatch::endRunOnLoad() {
   armed_ = true;
-  world_.service<RunReport>().tracePath.clear();
+  world_.service<RunReport>().closeTrace();
 }
 
 void SceneLoadWatch::sceneBuilt(int index) {

@@ -12,12 +12,6 @@ namespace scenes {
 
 namespace {
 
-std::string format(const char* pattern, auto... args) {
-  char buffer[256];
-  std::snprintf(buffer, sizeof buffer, pattern, args...);
-  return buffer;
-}
-
 std::string nameOf(const engine::Material* m) { return m ? "'" + m->name() + "'" : "none"; }
 
 }  // namespace
@@ -26,42 +20,16 @@ void ThrownRock::awake() {
   if (ShowcaseReporter* r = reporter.get()) r->rockThrown(sceneObject());
 }
 
-std::vector<const ShowcaseReporter::Line*> ShowcaseReporter::find(const std::string& prefix) const {
-  std::vector<const Line*> found;
-  for (const Line& line : lines_) {
-    if (line.text.rfind(prefix, 0) == 0) found.push_back(&line);
-  }
-  return found;
+void ShowcaseReporter::reportFinal() {
+  if (!ended_) report(formatLine("run stopped: %d rocks thrown", rocks_));
 }
 
-void ShowcaseReporter::awake() {
-  auto& run = world().service<RunReport>();
-  finished_ = run.finished.addListener([self = engine::Ref<ShowcaseReporter>(this)] {
-    if (self && !self->ended_) {
-      self->report(format("run stopped: %d rocks thrown", self->rocks_));
-    }
-  });
-  if (!run.tracePath.empty()) {
-    trace_ = std::make_shared<std::ofstream>(run.tracePath);
-    if (!*trace_) {
-      world().logger().error("Cannot write the trace file " + run.tracePath);
-      trace_.reset();
-    } else {
-      *trace_ << "time,panel_alpha,sky_index,decal_z,decal_volume,title_outline,rocks,"
-                 "attracted_particles,follower_y\n";
-    }
-  }
+std::string ShowcaseReporter::traceHeader() const {
+  return "time,panel_alpha,sky_index,decal_z,decal_volume,title_outline,rocks,"
+         "attracted_particles,follower_y";
 }
 
 void ShowcaseReporter::rockThrown(engine::SceneObject& rock) { newRocks_.emplace_back(rock); }
-
-void ShowcaseReporter::report(std::string text) {
-  const double now = world().time().timeAsDouble();
-  if (std::ostream* out = world().service<RunReport>().out) {
-    *out << format("%8.2f s", now) << "  " << text << "\n";
-  }
-  lines_.push_back({now, std::move(text)});
-}
 
 void ShowcaseReporter::watchSky() {
   engine::Material* sky = world().service<engine::RenderSettings>().skybox();
@@ -93,9 +61,9 @@ void ShowcaseReporter::lateUpdate() {
         thrower
             ? static_cast<double>(engine::Vector3::distance(at, thrower->transform().position()))
             : 0.0;
-    report(format("rock %d thrown from (%.1f, %.1f, %.1f), %.1f m from the user", rocks_,
-                  static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z),
-                  away));
+    report(formatLine("rock %d thrown from (%.1f, %.1f, %.1f), %.1f m from the user", rocks_,
+                      static_cast<double>(at.x), static_cast<double>(at.y),
+                      static_cast<double>(at.z), away));
     if (rocks_ == rocksToWatch) endAt_ = now + linger;
   }
   newRocks_.clear();
@@ -107,29 +75,23 @@ void ShowcaseReporter::lateUpdate() {
     report("the following panel has faded out");
   }
 
-  if (trace_) writeTraceRow();
+  trace();
 
   if (endAt_ >= 0 && now + 1e-9 >= endAt_) {
     ended_ = true;
-    report(format("showcase over: %d rocks thrown", rocks_));
-    world().service<RunReport>().endRun();
-    if (trace_) trace_->flush();
+    report(formatLine("showcase over: %d rocks thrown", rocks_));
+    endRun();
   }
 }
 
-void ShowcaseReporter::writeTraceRow() {
+void ShowcaseReporter::writeTraceRow(std::ostream& out) const {
   const auto f = [](float v) { return static_cast<double>(v); };
-  *trace_ << format(
-      "%.4f,%.3f,%d,%.3f,%.3f,%.3f,%d,%d,%.3f\n", world().time().timeAsDouble(),
-      panel ? f(panel->alpha()) : 0.0, skySwitch ? skySwitch->currentMatIndex : -1,
-      decal ? f(decal->transform().position().z) : 0.0, decalSound ? f(decalSound->volume()) : 0.0,
-      title ? f(title->outlineWidth()) : 0.0, rocks_, attractor ? attractor->activeParticles() : 0,
+  out << formatLine(
+      ",%.3f,%d,%.3f,%.3f,%.3f,%d,%d,%.3f", panel ? f(panel->alpha()) : 0.0,
+      skySwitch ? skySwitch->currentMatIndex : -1, decal ? f(decal->transform().position().z) : 0.0,
+      decalSound ? f(decalSound->volume()) : 0.0, title ? f(title->outlineWidth()) : 0.0, rocks_,
+      attractor ? attractor->activeParticles() : 0,
       follower ? f(follower->transform().position().y) : 0.0);
-}
-
-void ShowcaseReporter::onDestroy() {
-  world().service<RunReport>().finished.removeListener(finished_);
-  if (trace_) trace_->flush();
 }
 
 }  // namespace scenes

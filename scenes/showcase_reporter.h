@@ -4,14 +4,12 @@
 // per-frame CSV trace. ThrownRock, on the rock template, tells the reporter of each copy.
 #pragma once
 
-#include <fstream>
-#include <memory>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/component.h"
-#include "engine/core/event.h"
 #include "engine/core/object.h"
 #include "engine/render/material.h"
 #include "engine/ui/canvas_group.h"
@@ -21,16 +19,12 @@
 #include "exercises/demo/material_switch.h"
 #include "exercises/demo/omni_decal_movement.h"
 #include "exercises/demo/particle_attractor_bhv.h"
+#include "scenes/arc_reporter.h"
 
 namespace scenes {
 
-class ShowcaseReporter : public engine::Component {
+class ShowcaseReporter : public ArcReporter {
  public:
-  struct Line {
-    double time;  // game time, seconds
-    std::string text;
-  };
-
   engine::Ref<MaterialSwitch> skySwitch;
   engine::Ref<engine::CanvasGroup> panel;
   engine::Ref<Asteroids> thrower;
@@ -45,24 +39,18 @@ class ShowcaseReporter : public engine::Component {
   // Called by each new rock.
   void rockThrown(engine::SceneObject& rock);
 
-  const std::vector<Line>& lines() const { return lines_; }
-  std::vector<const Line*> find(const std::string& prefix) const;
   int rocks() const { return rocks_; }
 
  protected:
-  void awake() override;
   void lateUpdate() override;
-  void onDestroy() override;
 
  private:
-  void report(std::string text);
+  std::string traceHeader() const override;
+  void writeTraceRow(std::ostream& out) const override;
+  void reportFinal() override;
   void watchSky();
-  void writeTraceRow();
 
-  std::vector<Line> lines_;
   std::vector<engine::Ref<engine::SceneObject>> newRocks_;
-  std::shared_ptr<std::ofstream> trace_;
-  decltype(std::declval<engine::Event<>&>().addListener({})) finished_{};
   engine::Ref<engine::Material> sky_;
   bool skyKnown_ = false;
   bool panelGone_ = false;

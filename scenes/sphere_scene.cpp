@@ -53,10 +53,10 @@ class SphereReporter : public ArcReporter {
     if (!started_) {
       started_ = true;
       report(
-          format("energy sphere: far %.2f m, middle %.2f m, close %.2f m; %d squeezes finish "
-                 "a sphere",
-                 static_cast<double>(e.far), static_cast<double>(e.middle),
-                 static_cast<double>(e.close), e.steps));
+          formatLine("energy sphere: far %.2f m, middle %.2f m, close %.2f m; %d squeezes finish "
+                     "a sphere",
+                     static_cast<double>(e.far), static_cast<double>(e.middle),
+                     static_cast<double>(e.close), e.steps));
     }
     SceneObject* current = e.CurrentSphere.get();
     if (current != nullptr && current != current_) {
@@ -67,13 +67,13 @@ class SphereReporter : public ArcReporter {
       report("sphere " + std::to_string(spheres_) + " released where it floats");
     }
     current_ = current;
-    if (e.step > step_) report(format("squeeze counted: step %d", e.step));
+    if (e.step > step_) report(formatLine("squeeze counted: step %d", e.step));
     step_ = e.step;
     if (e._phase != phase_) {
       phase_ = e._phase;
-      report(format("phase %s (step %d, shine %.0f%%, palms %s m apart)",
-                    EnergySphere::phaseName(e._phase), e.step,
-                    static_cast<double>(e.highlight * 10), distance(e.d).c_str()));
+      report(formatLine("phase %s (step %d, shine %.0f%%, palms %s m apart)",
+                        EnergySphere::phaseName(e._phase), e.step,
+                        static_cast<double>(e.highlight * 10), distance(e.d).c_str()));
     }
     trace();
   }
@@ -85,24 +85,24 @@ class SphereReporter : public ArcReporter {
     const EnergySphere& e = *exercise;
     const SceneObject* s = e.CurrentSphere.get();
     const orbController* orb = s ? s->getComponent<orbController>() : nullptr;
-    out << format(",%.4f,%d,%d,%.4f,%.4f,%.4f,%.4f,%.4f", static_cast<double>(e.d),
-                  static_cast<int>(e._phase), e.step, static_cast<double>(e.highlight),
-                  static_cast<double>(orb ? orb->multiplier : 0),
-                  static_cast<double>(s ? s->transform().localScale().x : 0),
-                  static_cast<double>(e.AS->volume()), static_cast<double>(e.ASvolume));
+    out << formatLine(",%.4f,%d,%d,%.4f,%.4f,%.4f,%.4f,%.4f", static_cast<double>(e.d),
+                      static_cast<int>(e._phase), e.step, static_cast<double>(e.highlight),
+                      static_cast<double>(orb ? orb->multiplier : 0),
+                      static_cast<double>(s ? s->transform().localScale().x : 0),
+                      static_cast<double>(e.AS->volume()), static_cast<double>(e.ASvolume));
   }
   void reportFinal() override {
     const EnergySphere& e = *exercise;
     report(
-        format("final: phase %s, %d squeezes on the current sphere, shine %.0f%%, %d sphere%s "
-               "made",
-               EnergySphere::phaseName(e._phase), e.step, static_cast<double>(e.highlight * 10),
-               spheres_, spheres_ == 1 ? "" : "s"));
+        formatLine("final: phase %s, %d squeezes on the current sphere, shine %.0f%%, %d sphere%s "
+                   "made",
+                   EnergySphere::phaseName(e._phase), e.step, static_cast<double>(e.highlight * 10),
+                   spheres_, spheres_ == 1 ? "" : "s"));
   }
 
  private:
   static std::string distance(float d) {
-    return std::isinf(d) ? std::string("infinitely") : format("%.2f", static_cast<double>(d));
+    return std::isinf(d) ? std::string("infinitely") : formatLine("%.2f", static_cast<double>(d));
   }
 
   bool started_ = false;

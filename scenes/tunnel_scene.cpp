@@ -98,35 +98,36 @@ class TunnelReporter : public ArcReporter {
     while (step_ < t.sequenceStep()) {
       ++step_;
       report(std::string(stepText(step_)) +
-             format(" (camera at z = %.1f)", static_cast<double>(z)));
+             formatLine(" (camera at z = %.1f)", static_cast<double>(z)));
       if (step_ == 15) world().service<RunReport>().endRun();
     }
     if (t.inTunnelAudio && !audio_) {
       audio_ = true;
-      report(format("camera past z = 20 (%.1f): the tunnel sound plays", static_cast<double>(z)));
+      report(
+          formatLine("camera past z = 20 (%.1f): the tunnel sound plays", static_cast<double>(z)));
     }
     if (!t.inMeadow) {
       while (z >= nextZ_) {
-        report(format("camera at z = %.0f, %.1f m/s", static_cast<double>(z),
-                      static_cast<double>(rig->velocity().magnitude())));
+        report(formatLine("camera at z = %.0f, %.1f m/s", static_cast<double>(z),
+                          static_cast<double>(rig->velocity().magnitude())));
         nextZ_ += kZEvery;
       }
       if (!sphere_ && t.LightSphere->sceneObject().activeSelf()) {
         sphere_ = true;
-        report(format("camera past z = 1510 (%.1f): the white-out sphere comes on",
-                      static_cast<double>(z)));
+        report(formatLine("camera past z = 1510 (%.1f): the white-out sphere comes on",
+                          static_cast<double>(z)));
       }
     }
     if (t.inMeadow && !arrived_) {
       arrived_ = true;
-      report(format("arrived past z = 2510 at z = %.1f: the rig is held, the stars go out",
-                    static_cast<double>(z)));
+      report(formatLine("arrived past z = 2510 at z = %.1f: the rig is held, the stars go out",
+                        static_cast<double>(z)));
     }
     if (t.Aurith->activeSelf()) {
       const float a = t.AurithM->getColor("_BaseColor").a;
       while (fade_ < 4 && a >= kFadeMarks[fade_]) {
-        report(format("the figure at %.0f%% (rig at z = %.1f)",
-                      static_cast<double>(kFadeMarks[fade_] * 100), static_cast<double>(z)));
+        report(formatLine("the figure at %.0f%% (rig at z = %.1f)",
+                          static_cast<double>(kFadeMarks[fade_] * 100), static_cast<double>(z)));
         ++fade_;
       }
     }
@@ -139,19 +140,20 @@ class TunnelReporter : public ArcReporter {
   }
   void writeTraceRow(std::ostream& out) const override {
     const tunneling& t = *tunnel;
-    out << format(",%.3f,%.3f,%d,%.3f,%.4f,%.4f,%.3f,%.4f,%d", static_cast<double>(cameraZ()),
-                  static_cast<double>(rig->velocity().magnitude()), t.sequenceStep(),
-                  static_cast<double>(world().service<engine::RenderSettings>().ambientIntensity()),
-                  static_cast<double>(t.PreTunnel->getColor("_BaseColor").a),
-                  static_cast<double>(t.LightSphere->material()->getColor("_BaseColor").a),
-                  static_cast<double>(t.SKYBOX->getFloat("_Exposure")),
-                  static_cast<double>(t.AurithM->getColor("_BaseColor").a), t.inMeadow ? 1 : 0);
+    out << formatLine(
+        ",%.3f,%.3f,%d,%.3f,%.4f,%.4f,%.3f,%.4f,%d", static_cast<double>(cameraZ()),
+        static_cast<double>(rig->velocity().magnitude()), t.sequenceStep(),
+        static_cast<double>(world().service<engine::RenderSettings>().ambientIntensity()),
+        static_cast<double>(t.PreTunnel->getColor("_BaseColor").a),
+        static_cast<double>(t.LightSphere->material()->getColor("_BaseColor").a),
+        static_cast<double>(t.SKYBOX->getFloat("_Exposure")),
+        static_cast<double>(t.AurithM->getColor("_BaseColor").a), t.inMeadow ? 1 : 0);
   }
   void reportFinal() override {
-    report(format("final: %s, camera at z = %.1f, the figure at %.0f%%",
-                  tunnel->inMeadow ? "in the meadow" : "in the tunnel",
-                  static_cast<double>(cameraZ()),
-                  static_cast<double>(tunnel->AurithM->getColor("_BaseColor").a * 100)));
+    report(formatLine("final: %s, camera at z = %.1f, the figure at %.0f%%",
+                      tunnel->inMeadow ? "in the meadow" : "in the tunnel",
+                      static_cast<double>(cameraZ()),
+                      static_cast<double>(tunnel->AurithM->getColor("_BaseColor").a * 100)));
   }
 
  private:

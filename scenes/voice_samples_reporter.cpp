@@ -52,7 +52,7 @@ void VoiceSamplesReporter::lateUpdate() {
   }
   const voice::Controller* c = controller.get();
   if (c == nullptr) return;
-  if (std::ostream* out = trace()) {
+  if (std::ostream* out = traceStream()) {
     const engine::Vector3 e = c->transform().localEulerAngles();
     *out << formatLine("%.4f,%s,%.3f,%.3f,%.3f\n", world().time().timeAsDouble(),
                        voice::toString(c->direction()), static_cast<double>(e.x),

@@ -10,7 +10,7 @@
 
 #include "engine/core/object.h"
 #include "engine/math/quaternion.h"
-#include "scenes/scene_reporter.h"
+#include "scenes/arc_reporter.h"
 
 namespace engine {
 class Dropdown;
@@ -22,7 +22,7 @@ class Parlomir;
 
 namespace scenes {
 
-class VoiceSamplesReporter : public SceneReporter {
+class VoiceSamplesReporter : public ArcReporter {
  public:
   engine::Ref<voice::Controller> controller;
   engine::Ref<voice::Parlomir> voice;

@@ -118,17 +118,23 @@ TEST_F(PlayerTest, EverySceneWritesItsTrace) {
   std::filesystem::remove(file);
 }
 
-TEST_F(PlayerTest, ATraceCutShortIsAnError) {
-  Options o;
-  o.scene = "empty";
-  o.frames = 2;
-  o.trace = "/dev/full";
-  std::string error;
-  ASSERT_TRUE(player.selectScene(o, error));
-  ASSERT_TRUE(player.start(o, nullptr, error)) << error;
-  player.run(o);
-  EXPECT_FALSE(player.finishTrace(error));
-  EXPECT_EQ(error, "could not write all of the trace file '/dev/full'");
+// A full disk is noticed in every scene: its rows go through the one stream the player opened.
+TEST_F(PlayerTest, ATraceCutShortIsAnErrorInEveryScene) {
+  for (int i = 0; i < world.scenes().sceneCount(); ++i) {
+    engine::World w(test_support::testPlatform());
+    scenes::registerBuildList(w.scenes());
+    Player p(w);
+    Options o;
+    o.scene = std::to_string(i);
+    o.frames = 2;
+    o.trace = "/dev/full";
+    std::string error;
+    ASSERT_TRUE(p.selectScene(o, error)) << error;
+    ASSERT_TRUE(p.start(o, nullptr, error)) << error;
+    p.run(o);
+    EXPECT_FALSE(p.finishTrace(error)) << w.scenes().sceneName(i);
+    EXPECT_EQ(error, "could not write all of the trace file '/dev/full'");
+  }
 }
 
 }  // namespace

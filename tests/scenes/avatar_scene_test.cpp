@@ -36,7 +36,8 @@ class AvatarRun : public ::testing::Test {
     registerBuildList(world_->scenes());
     auto& run = world_->service<RunReport>();
     run.out = &printed_;
-    run.tracePath = (*folder_ / "avatar.csv").string();
+    std::string error;
+    EXPECT_TRUE(run.openTrace((*folder_ / "avatar.csv").string(), error)) << error;
     world_->loadSceneNow(world_->scenes().indexOf("avatar"));
     test_support::stepUntil(
         *world_, [] { return world_->service<RunReport>().runEnded(); }, 40 * 72);
@@ -50,7 +51,7 @@ class AvatarRun : public ::testing::Test {
   }
 
   static std::vector<const Line*> lines(const std::string& prefix) {
-    return reporter_->find(prefix);
+    return reporter_->findAll(prefix);
   }
   static double at(const std::string& prefix) {
     const auto found = lines(prefix);

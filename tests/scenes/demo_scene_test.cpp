@@ -22,7 +22,7 @@ namespace scenes {
 namespace {
 
 constexpr double kOneFrame = 1.0 / 72.0;
-using Line = SceneReporter::Line;
+using Line = ArcReporter::Line;
 
 class DemoRun : public ::testing::Test {
  protected:
@@ -30,7 +30,8 @@ class DemoRun : public ::testing::Test {
     folder_ = new test_support::TempFolder("demo-scene");
     test_support::QuietWorld world(test_support::testPlatform());
     auto& run = world.service<RunReport>();
-    run.tracePath = (*folder_ / "demo.csv").string();
+    std::string error;
+    EXPECT_TRUE(run.openTrace((*folder_ / "demo.csv").string(), error)) << error;
     registerBuildList(world.scenes());
     world.loadSceneNow(world.scenes().indexOf("demo"));
     const double limit = run.naturalSeconds;

@@ -21,7 +21,7 @@ namespace scenes {
 namespace {
 
 constexpr double kOneFrame = 1.0 / 72.0;
-using Line = SceneReporter::Line;
+using Line = ArcReporter::Line;
 
 class PumpRun : public ::testing::Test {
  protected:

@@ -15,7 +15,10 @@ SceneRun::SceneRun(const std::string& scene, const std::string& trace, double se
     : world_(std::make_unique<engine::World>(test_support::testPlatform())) {
   auto& report = world_->service<scenes::RunReport>();
   report.out = &out_;
-  report.tracePath = trace;
+  std::string error;
+  if (!trace.empty()) {
+    EXPECT_TRUE(report.openTrace(trace, error)) << error;
+  }
   scenes::registerBuildList(world_->scenes());
   const int index = world_->scenes().indexOf(scene);
   EXPECT_GE(index, 0) << scene;

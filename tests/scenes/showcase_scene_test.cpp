@@ -51,7 +51,7 @@ class ShowcaseRun : public ::testing::Test {
   }
 
   static std::vector<const Line*> lines(const std::string& prefix) {
-    return reporter_->find(prefix);
+    return reporter_->findAll(prefix);
   }
 
   static engine::World* world_;

@@ -27,7 +27,7 @@ namespace {
 using Around = voice::Controller::Around;
 using engine::Quaternion;
 using engine::Vector3;
-using Line = SceneReporter::Line;
+using Line = ArcReporter::Line;
 using Strings = std::vector<std::string>;
 
 class VoiceSamplesTest : public ::testing::Test {
