@@ -1,0 +1,51 @@
+// Checks the texts given to the C interface before the decoder sees them, so that a text does
+// nothing beyond what it says: words and their phones, grammars (see jsgf_parser.h, and the
+// limits in speech_recognizer.h), keywords and search names. It knows the model's phones and the
+// words added so far, with their pronunciations.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "native/speech_recognizer/jsgf_parser.h"
+#include "native/speech_recognizer/phone_set.h"
+
+namespace native {
+
+class InputGuard {
+ public:
+  // The limits documented in speech_recognizer.h.
+  static constexpr uint64_t kMaxGrammarStates = 5000;
+  static constexpr uint64_t kMaxGrammarTransitions = 10000;
+  static constexpr uint64_t kMaxGrammarPhones = 100000;
+
+  // Reads the phones of the model in `modelDir`; false when they cannot be read, and then every
+  // word is refused. Forgets the words added so far either way.
+  bool setup(const std::filesystem::path& modelDir);
+  void clear();
+
+  // Each returns "" when the text may go to the decoder, or why not.
+  std::string checkWord(std::string_view word, std::string_view phones) const;
+  std::string checkGrammar(std::string_view jsgf) const;
+  std::string checkKeyword(std::string_view keyword) const;
+  std::string checkSearchName(std::string_view name) const;
+
+  // The decoder took `word` with `phones` (already checked).
+  void addedWord(std::string_view word, std::string_view phones);
+
+ private:
+  struct Word {
+    std::vector<std::string> pronunciations;  // phones joined by single blanks
+    uint64_t phones = 0;                      // over all pronunciations
+  };
+
+  std::optional<PhoneSet> phoneSet_;
+  std::unordered_map<std::string, Word> words_;
+};
+
+}  // namespace native
