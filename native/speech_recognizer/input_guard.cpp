@@ -106,7 +106,8 @@ void InputGuard::addedWord(std::string_view word, std::string_view phones) {
   entry.phones += tokens.size();
 }
 
-std::string InputGuard::checkGrammar(std::string_view jsgf) const {
+std::string InputGuard::checkGrammar(std::string_view jsgf, std::string& decoderText) const {
+  decoderText.clear();
   if (!phoneSet_) return "no acoustic model is loaded";
   std::string error;
   const std::optional<JsgfGrammar> grammar = JsgfGrammar::parse(jsgf, error);
@@ -134,6 +135,7 @@ std::string InputGuard::checkGrammar(std::string_view jsgf) const {
   if (size.depth > static_cast<uint64_t>(JsgfGrammar::kMaxDepth)) {
     return "the grammar nests rules deeper than " + std::to_string(JsgfGrammar::kMaxDepth);
   }
+  decoderText = grammar->withoutTags(jsgf);
   return "";
 }
 

@@ -31,7 +31,8 @@ class InputGuard {
 
   // Each returns "" when the text may go to the decoder, or why not.
   std::string checkWord(std::string_view word, std::string_view phones) const;
-  std::string checkGrammar(std::string_view jsgf) const;
+  // `decoderText` receives the text to hand to the decoder instead (its tags blanked out).
+  std::string checkGrammar(std::string_view jsgf, std::string& decoderText) const;
   std::string checkKeyword(std::string_view keyword) const;
   std::string checkSearchName(std::string_view name) const;
 

@@ -283,6 +283,7 @@ class JsgfReader {
   }
 
   bool tag() {
+    const size_t start = at_;
     step();  // '{'
     while (!atEnd() && peek() != '}') {
       const char c = peek();
@@ -292,7 +293,9 @@ class JsgfReader {
       }
       step();
     }
-    return expect('}', "'}' at the end of the tag");
+    if (!expect('}', "'}' at the end of the tag")) return false;
+    g_.tags_.emplace_back(start, at_);
+    return true;
   }
 
   bool atom(int depth, int& out) {
@@ -404,6 +407,14 @@ std::optional<JsgfGrammar> JsgfGrammar::parse(std::string_view text, std::string
   }
   error.clear();
   return grammar;
+}
+
+std::string JsgfGrammar::withoutTags(std::string_view text) const {
+  std::string blanked(text);
+  for (const auto& [first, end] : tags_) {
+    if (end <= blanked.size()) std::fill(blanked.begin() + first, blanked.begin() + end, ' ');
+  }
+  return blanked;
 }
 
 // The builder walks the public rule and expands every rule reference, group, optional and

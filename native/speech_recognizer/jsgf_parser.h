@@ -5,11 +5,11 @@
 //
 // It reads the part of JSGF the decoder handles well: "#JSGF" with up to three header words, one
 // "grammar NAME;", rules "[public] <name> = expansion;" with alternatives, sequences, ( ) groups,
-// [ ] optionals, * and +, {tags} after an item and /weights/ before an alternative, <NULL>, and
-// comments. It refuses imports, quoted tokens, <VOID>, rules of other grammars (dotted names),
-// undefined or repeated rules, rules that refer to themselves (directly or through others), more
-// or fewer than one public rule, weights that are zero, huge or placed inside a sequence, and
-// anything the decoder's lexer would copy to stdout.
+// [ ] optionals, * and +, {tags} after an item (blanked out before the decoder sees the text) and
+// /weights/ before an alternative, <NULL>, and comments. It refuses imports, quoted tokens, <VOID>,
+// rules of other grammars (dotted names), undefined or repeated rules, rules that refer to
+// themselves (directly or through others), more or fewer than one public rule, weights that are
+// zero, huge or placed inside a sequence, and anything the decoder's lexer would copy to stdout.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace native {
@@ -36,6 +37,9 @@ class JsgfGrammar {
   const std::string& publicRule() const { return rules_[publicRule_].name; }
   // Every word the rules use, each once, in order of first use.
   const std::vector<std::string>& words() const { return words_; }
+  // `text`, the one parsed, with its tags blanked out: the decoder's parser never frees the tags
+  // it reads, and its word graph takes nothing from them.
+  std::string withoutTags(std::string_view text) const;
 
   // Upper bounds on what the decoder's builder makes of the public rule: word-graph states,
   // transitions added (before equal ones are merged), phones over the word transitions (each
@@ -73,6 +77,7 @@ class JsgfGrammar {
   std::vector<int> order_;  // rules, each after the rules it refers to
   size_t publicRule_ = 0;
   std::vector<std::string> words_;
+  std::vector<std::pair<size_t, size_t>> tags_;  // first byte, byte after the end
 };
 
 }  // namespace native

@@ -141,12 +141,13 @@ int32_t addWordIntoDictionary(void* handle, const char* word, const char* phones
 int32_t addGrammarString(void* handle, const char* grammarName, const char* jsgf) {
   if (!grammarName || !jsgf) return 0;
   return withSlot(handle, int32_t{0}, [&](Slot& slot) {
+    std::string text;
     if (!passes(slot, "grammar name", slot.guard.checkSearchName(grammarName)) ||
         !passes(slot, std::string("grammar '") + grammarName + "'",
-                slot.guard.checkGrammar(jsgf))) {
+                slot.guard.checkGrammar(jsgf, text))) {
       return 0;
     }
-    return okFlag(slot.recognizer.addGrammar(grammarName, jsgf));
+    return okFlag(slot.recognizer.addGrammar(grammarName, text));
   });
 }
 

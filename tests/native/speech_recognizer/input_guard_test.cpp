@@ -1,6 +1,7 @@
 // Hostile texts through the C interface: a runaway grammar is refused at once and leaves the
-// search before it working, malformed grammars are refused without leaking, the application's
-// own grammars are accepted, and words, phones, keywords and search names are checked.
+// search before it working, malformed grammars are refused and tagged ones taken without
+// leaking, the application's own grammars are accepted, and words, phones, keywords and search
+// names are checked.
 #include "native/speech_recognizer/input_guard.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +94,7 @@ TEST_F(RecognizerTest, GrammarsAreBoundedByTheirExpansion) {
   EXPECT_EQ(changeGrammar(handle_, "main"), 1);
 }
 
-TEST_F(RecognizerTest, MalformedGrammarsAreRefusedWithoutLeaking) {
+TEST_F(RecognizerTest, GrammarsLeaveNothingBehind) {
   ASSERT_NO_FATAL_FAILURE(setUpCommands());
   const bool leakChecker = __lsan_do_recoverable_leak_check != nullptr;
   if (leakChecker) {
@@ -123,6 +124,12 @@ TEST_F(RecognizerTest, MalformedGrammarsAreRefusedWithoutLeaking) {
   };
   for (const std::string& text : malformed) {
     EXPECT_EQ(addGrammarString(handle_, "main", text.c_str()), 0) << text;
+  }
+  // The decoder's parser would keep the tags of these.
+  for (const std::string& text :
+       {head + "public <top> = lamb {one} | plum {two} {three};\n",
+        head + "<food> = lamb | plum {<tag>};\npublic <top> = <food>{x}[<NULL>];\n"}) {
+    EXPECT_EQ(addGrammarString(handle_, "tagged", text.c_str()), 1) << text;
   }
   if (leakChecker) {
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);

@@ -78,7 +78,7 @@ TEST_F(JsgfParserTest, BoundsTheWordGraphTheDecoderBuilds) {
     std::string error;
     const std::optional<JsgfGrammar> grammar = JsgfGrammar::parse(text, error);
     ASSERT_TRUE(grammar) << text << error;
-    const std::optional<int> states = builtStates(text);
+    const std::optional<int> states = builtStates(grammar->withoutTags(text));
     ASSERT_TRUE(states) << text;
     const JsgfGrammar::Expansion bound = grammar->expansion(threePhones, 1000000);
     EXPECT_GE(bound.states, static_cast<uint64_t>(*states)) << text;
@@ -127,6 +127,15 @@ TEST_F(JsgfParserTest, RuleReferencesAreExpandedWhereTheyStand) {
   EXPECT_EQ(grammar->words(), (std::vector<std::string>{"lamb", "plum"}));
   EXPECT_EQ(grammar->name(), "test");
   EXPECT_EQ(grammar->publicRule(), "top");
+}
+
+TEST_F(JsgfParserTest, TagsAreBlankedForTheDecoder) {
+  const std::string text = grammarOf("lamb{one}plum {<two>} | rom");
+  std::string error;
+  const std::optional<JsgfGrammar> grammar = JsgfGrammar::parse(text, error);
+  ASSERT_TRUE(grammar) << error;
+  EXPECT_EQ(grammar->withoutTags(text), grammarOf("lamb     plum         | rom"));
+  EXPECT_EQ(grammar->words(), (std::vector<std::string>{"lamb", "plum", "rom"}));
 }
 
 TEST_F(JsgfParserTest, RefusesWhatTheDecoderMishandles) {
