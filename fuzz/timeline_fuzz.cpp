@@ -1,7 +1,7 @@
 // Fuzzes the user timeline parser and the sampling of what it accepts. Besides crashes and
 // undefined behaviour it checks that an accepted timeline has keys at finite, increasing times
-// with finite poses and unit rotations, that sampling anywhere (NaN and the infinities included)
-// gives such a pose, and that a sample at a key's time is that key.
+// with finite poses and unit rotations and sticks within -1 to 1, that sampling anywhere (NaN and
+// the infinities included) gives such a pose, and that a sample at a key's time is that key.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +36,10 @@ void checkSample(const xr::TrackingSample& s, double t) {
   check(sound(s.head), "a head pose that is not finite or not a unit rotation", t);
   check(sound(s.left.pose), "a left hand pose that is not finite or not a unit rotation", t);
   check(sound(s.right.pose), "a right hand pose that is not finite or not a unit rotation", t);
+  for (const xr::HandSample* hand : {&s.left, &s.right}) {
+    check(std::fabs(hand->stick.x) <= 1 && std::fabs(hand->stick.y) <= 1,
+          "a stick beyond -1 to 1 or not a number", t);
+  }
 }
 
 }  // namespace

@@ -20,6 +20,11 @@ namespace Quendal::Luminarch {
 using engine::Vector2;
 using engine::Vector3;
 
+namespace {
+// Metres; far below anything a camera could tell apart.
+constexpr float kNearPlaneTolerance = 1e-4f;
+}  // namespace
+
 Portal* PortalSurface::GetPortal() const { return _portal.get(); }
 engine::Material* PortalSurface::MyMaterialInstance() const { return _myMaterialInstance.get(); }
 
@@ -104,8 +109,12 @@ bool PortalSurface::VisibleFromCamera(const engine::Camera& renderCamera, bool i
   std::array<engine::Plane, 6> planes;
   engine::FrustumPlanes::fromMatrix(
       renderCamera.projectionMatrix() * renderCamera.worldToCameraMatrix(), planes);
+  // The near plane moved back by `offset`, and by a hair more: a camera whose near plane reaches
+  // through the surface gets an offset that puts the moved plane exactly on the surface, where
+  // rounding would otherwise drop a surface seen straight on.
   engine::Plane& nearPlane = planes[engine::FrustumPlanes::kNear];
-  nearPlane.distance += offset * Vector3::dot(renderCamera.transform().forward(), nearPlane.normal);
+  nearPlane.distance += (offset + kNearPlaneTolerance) *
+                        Vector3::dot(renderCamera.transform().forward(), nearPlane.normal);
   return engine::testPlanesAABB(planes, renderer->bounds());
 }
 

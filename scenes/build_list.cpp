@@ -8,6 +8,7 @@
 #include "scenes/empty_scene.h"
 #include "scenes/flight_scene.h"
 #include "scenes/hands_scene.h"
+#include "scenes/lab_scene.h"
 #include "scenes/menu_scene.h"
 #include "scenes/portal_scene.h"
 #include "scenes/pump_scene.h"
@@ -50,6 +51,8 @@ const std::vector<SceneEntry>& buildList() {
        buildAvatarScene},
       {"showcase", "panels, motion utilities and effects: rain, ink edges, sky on Q/E, rocks",
        buildShowcaseScene},
+      {"lab", "the portal lab: roll, fire and walk through a portal pair, shoot portals to walls",
+       buildLabScene},
   };
   return entries;
 }

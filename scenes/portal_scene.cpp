@@ -20,6 +20,7 @@
 #include "portal/portal.h"
 #include "portal/portal_renderer.h"
 #include "portal/portal_surface.h"
+#include "portal/portal_transporter.h"
 #include "portal_experience/chakra_control.h"
 #include "portal_experience/disable_logs.h"
 #include "portal_experience/laser_start.h"
@@ -275,6 +276,15 @@ void buildPortalScene(World& w) {
   surfaceObject.transform().setLocalPosition({0, 0, -0.02f});
   auto& surface = surfaceObject.addComponent<Quendal::Luminarch::PortalSurface>();
   surface.Material = a.portal;
+  // Its trigger volume spans the full-size surface and reaches 60 cm down into the room, so the
+  // renderer covers the near plane of a head that comes that close; out of the rays' way.
+  SceneObject& transporterObject = w.createObject("PortalTransporter", &portal.transform());
+  transporterObject.setLayer(engine::Layers::kIgnoreRaycast);
+  auto& volume = transporterObject.addComponent<engine::BoxCollider>();
+  volume.setSize({0.3f, 0.3f, 0.6f});
+  volume.setCenter({0, 0, -0.3f});
+  transporterObject.addComponent<engine::Rigidbody>().setIsKinematic(true);
+  transporterObject.addComponent<Quendal::Luminarch::PortalTransporter>();
 
   // The room loader and its two anchor templates.
   auto& loader = w.createObject("SceneModelLoader").addComponent<SceneModelLoader>();

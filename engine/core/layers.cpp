@@ -14,6 +14,7 @@ Layers::Layers() {
   names_[kEyes] = "Eyes";
   names_[kLeftPalm] = "LeftPalm";
   names_[kRightPalm] = "RightPalm";
+  names_[kPortal] = "Portal";
 }
 
 int Layers::nameToLayer(std::string_view name) const {

@@ -20,6 +20,7 @@ class Layers {
   static constexpr int kRoom = 8, kChakra = 9, kSphere = 10;
   // The exercises' palm targets: the eyes palming covers, and each palm of the energy sphere.
   static constexpr int kEyes = 11, kLeftPalm = 12, kRightPalm = 13;
+  static constexpr int kPortal = 15;  // what rays that follow portals hit to find one
 
   Layers();
 

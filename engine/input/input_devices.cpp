@@ -75,7 +75,8 @@ void InputDevices::getDevices(std::vector<InputDevice>& out) const {
 
 InputDevice InputDevices::connect(InputDeviceDescriptor descriptor) {
   const int id = nextId_++;
-  slots_.push_back({id, std::move(descriptor), true, {}, {}, {}});
+  const DeviceFeatures first = descriptor.features;
+  slots_.push_back({id, std::move(descriptor), true, first, first, {}});
   const InputDevice device(this, id);
   deviceConnected.invoke(device);
   return device;

@@ -88,13 +88,6 @@ struct CommonUsages {
   static constexpr int kQuaternionCount = 4;
 };
 
-// What a driver announces when it connects a device.
-struct InputDeviceDescriptor {
-  std::string name;
-  InputDeviceCharacteristics characteristics = InputDeviceCharacteristics::None;
-  std::vector<XRNode> nodes;  // the body nodes this device tracks
-};
-
 class InputDevices;
 
 // A small value handle to a connected device; invalid once the device disconnects (a device that
@@ -149,10 +142,27 @@ struct DeviceFeatures {
   const auto& table() const {
     return tableOf<T>(*this);
   }
+  // Reports the feature with this value.
+  template <class T>
+  void set(Usage<T> usage, const T& value) {
+    auto& t = table<T>();
+    t.values[static_cast<std::size_t>(usage.slot)] = value;
+    t.present |= 1u << usage.slot;
+  }
 
  private:
   template <class T, class Self>
   static auto& tableOf(Self& self);
+};
+
+// What a driver announces when it connects a device.
+struct InputDeviceDescriptor {
+  std::string name;
+  InputDeviceCharacteristics characteristics = InputDeviceCharacteristics::None;
+  std::vector<XRNode> nodes;  // the body nodes this device tracks
+  // The features it reports from the moment it connects, with their first values: what a
+  // connection listener reads before the first values are fed.
+  DeviceFeatures features = {};
 };
 
 class InputDevices final : public System {
@@ -226,9 +236,7 @@ template <class T>
 void InputDevices::setFeature(const InputDevice& device, Usage<T> usage, const T& value) {
   Slot* slot = device.owner_ == this ? find(device.id_) : nullptr;
   if (slot == nullptr || !slot->connected) return;
-  auto& table = slot->live.table<T>();
-  table.values[static_cast<std::size_t>(usage.slot)] = value;
-  table.present |= 1u << usage.slot;
+  slot->live.set(usage, value);
 }
 
 template <class T>

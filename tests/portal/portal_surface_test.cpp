@@ -201,6 +201,19 @@ TEST_F(SurfaceTest, TheCullingFlagIsSkippableButTheFrustumIsNot) {
   EXPECT_FALSE(visible(false, 0, true));
 }
 
+TEST_F(SurfaceTest, ASurfaceExactlyOnTheMovedNearPlaneIsSeen) {
+  // 5 cm in front with a 10 cm near plane moved back by the 5 cm it reaches through: the plane
+  // lies on the surface, and rounding must not drop it.
+  camera.setNearClipPlane(0.1f);
+  for (const float z : {-0.05f, -0.3f, -0.0731f}) {
+    look({0.1f, -0.2f, z}, Quaternion::identity());
+    EXPECT_TRUE(visible(true, 0.1f + z)) << z;
+  }
+  // Truly in front of the moved plane by a millimetre, it is not.
+  look({0, 0, -0.05f}, Quaternion::identity());
+  EXPECT_FALSE(visible(true, 0.049f));
+}
+
 // ---------------------------------------------------------------------------------------------
 // UpdateMaterial
 

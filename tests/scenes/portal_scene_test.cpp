@@ -15,6 +15,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/null_render_backend.h"
 #include "engine/render/particle_system.h"
@@ -22,12 +23,14 @@
 #include "portal/portal.h"
 #include "portal/portal_renderer.h"
 #include "portal/portal_surface.h"
+#include "portal/portal_transporter.h"
 #include "portal_experience/phased_room_movement.h"
 #include "portal_experience/portal_manager.h"
 #include "scenes/build_list.h"
 #include "scenes/run_report.h"
 #include "scenes/visit_reporter.h"
 #include "tests/support/frame_stepper.h"
+#include "tests/support/headset.h"
 #include "tests/support/test_platform.h"
 #include "xr/sim/simulated_headset.h"
 
@@ -324,6 +327,41 @@ TEST(CeilingPortalScene, TheOpenPortalShowsTheOtherPlaceInEachEye) {
   EXPECT_EQ(view.mirrorSurface.get(), &surface);
   EXPECT_EQ(view.depth, 1);
   EXPECT_GT(view.camPos.z, 490);
+}
+
+TEST(CeilingPortalScene, TheCeilingPortalsTransporterCoversTheNearPlaneOfAHeadThatComesClose) {
+  engine::World world{test_support::testPlatform()};
+  scenes::registerBuildList(world.scenes());
+  world.loadSceneNow(world.scenes().indexOf("portal"));
+  std::vector<PortalRenderer*> renderers;
+  world.findObjectsOfType(renderers);
+  ASSERT_EQ(renderers.size(), 1u);
+  PortalRenderer& renderer = *renderers[0];
+  Portal& ceiling = *renderer.Portals[0];
+  ASSERT_TRUE(ceiling.PortalTransporter);
+  const PortalTransporter& transporter = *ceiling.PortalTransporter;
+  ASSERT_TRUE(transporter.MyCollider);
+  EXPECT_TRUE(transporter.MyCollider->isTrigger());
+  EXPECT_EQ(transporter.sceneObject().layer(), engine::Layers::kIgnoreRaycast);
+  ASSERT_TRUE(test_support::stepUntil(
+      world, [&] { return PortalManager::statics(world).portal_opened; }, 60 * 72));
+
+  // The head rises to 5 cm under the open portal, looking up at it: the near plane reaches
+  // through the surface and both eyes get their cover.
+  const float below = ceiling.PortalSurface->transform().position().y - 0.05f;
+  test_support::playTimeline(world, R"({"keys": [{"t": 0, "head": {"position": [0, )" +
+                                        std::to_string(below) +
+                                        R"(, 0], "rotation": [-90, 0, 0]}}]})");
+  test_support::stepFrames(world, 3);
+  EXPECT_TRUE(renderer._frustumIntersectsWithPortal);
+  EXPECT_EQ(renderer._closestPortal.get(), &ceiling);
+  ASSERT_TRUE(renderer._clippingPlaneLeft);
+  EXPECT_TRUE(renderer._clippingPlaneLeft->activeSelf());
+  EXPECT_TRUE(renderer._clippingPlaneRight->activeSelf());
+  // Standing again, the head is far from it: no cover.
+  test_support::playTimeline(world, R"({"keys": [{"t": 0}]})");
+  test_support::stepFrames(world, 3);
+  EXPECT_FALSE(renderer._clippingPlaneLeft->activeSelf());
 }
 
 }  // namespace

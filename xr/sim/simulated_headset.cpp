@@ -162,12 +162,21 @@ bool SimulatedHeadset::start() {
   head_ = devices_.connect({"Simulated Headset",
                             C::HeadMounted | C::TrackedDevice,
                             {XRNode::Head, XRNode::CenterEye, XRNode::LeftEye, XRNode::RightEye}});
+  // The hands report their controls from the start, so a connection listener sees them.
+  engine::DeviceFeatures controls;
+  controls.set(CommonUsages::trigger, 0.0f);
+  controls.set(CommonUsages::triggerButton, false);
+  controls.set(CommonUsages::primaryButton, false);
+  controls.set(CommonUsages::secondaryButton, false);
+  controls.set(CommonUsages::primary2DAxis, engine::Vector2{});
   leftHand_ = devices_.connect({"Simulated Hand - Left",
                                 C::HeldInHand | C::HandTracking | C::TrackedDevice | C::Left,
-                                {XRNode::LeftHand}});
+                                {XRNode::LeftHand},
+                                controls});
   rightHand_ = devices_.connect({"Simulated Hand - Right",
                                  C::HeldInHand | C::HandTracking | C::TrackedDevice | C::Right,
-                                 {XRNode::RightHand}});
+                                 {XRNode::RightHand},
+                                 controls});
   runtime_.setHandState(HandType::Left, {});
   runtime_.setHandState(HandType::Right, {});
   started_ = true;
@@ -293,6 +302,10 @@ void SimulatedHeadset::feedHand(const engine::InputDevice& device, HandType type
   const bool grip = hand.tracked && hand.grip;
   devices_.setFeature(device, CommonUsages::grip, grip ? 1.0f : 0.0f);
   devices_.setFeature(device, CommonUsages::gripButton, grip);
+  devices_.setFeature(device, CommonUsages::primaryButton, hand.tracked && hand.primary);
+  devices_.setFeature(device, CommonUsages::secondaryButton, hand.tracked && hand.secondary);
+  devices_.setFeature(device, CommonUsages::primary2DAxis,
+                      hand.tracked ? hand.stick : engine::Vector2{});
 
   HandState state;
   state.tracked = hand.tracked;

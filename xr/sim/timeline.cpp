@@ -75,7 +75,9 @@ Pose interpolate(const Pose& a, const Pose& b, float u) {
 }
 
 HandSample interpolate(const HandSample& a, const HandSample& b, float u) {
-  return {interpolate(a.pose, b.pose, u), a.tracked, a.pinch, a.grip};  // states step at keys
+  HandSample out = a;  // states, buttons and the stick step at keys
+  out.pose = interpolate(a.pose, b.pose, u);
+  return out;
 }
 
 }  // namespace
@@ -198,9 +200,10 @@ class Reader {
   // A head (hand == null) or hand part.
   bool readPose(const Json& j, const std::string& at, Pose& pose, HandSample* hand) {
     if (!j.is_object()) return failed(at, "expected an object");
-    const bool fieldsOk =
-        hand ? onlyFields(j, at, {"position", "rotation", "tracked", "pinch", "grip"})
-             : onlyFields(j, at, {"position", "rotation"});
+    const bool fieldsOk = hand ? onlyFields(j, at,
+                                            {"position", "rotation", "tracked", "pinch", "grip",
+                                             "primary", "secondary", "stick"})
+                               : onlyFields(j, at, {"position", "rotation"});
     if (!fieldsOk) return false;
     if (const auto p = j.find("position"); p != j.end()) {
       if (!readVector(*p, at + ".position", pose.position)) return false;
@@ -211,8 +214,12 @@ class Reader {
       pose.rotation = Quaternion::euler(euler);
     }
     if (hand == nullptr) return true;
+    if (const auto stick = j.find("stick"); stick != j.end()) {
+      if (!readStick(*stick, at + ".stick", hand->stick)) return false;
+    }
     return readFlag(j, "tracked", at, hand->tracked) && readFlag(j, "pinch", at, hand->pinch) &&
-           readFlag(j, "grip", at, hand->grip);
+           readFlag(j, "grip", at, hand->grip) && readFlag(j, "primary", at, hand->primary) &&
+           readFlag(j, "secondary", at, hand->secondary);
   }
 
   bool readInput(const Json& j, const std::string& at, const InputKey* previous, InputKey& entry) {
@@ -264,6 +271,20 @@ class Reader {
       }
       buttons = static_cast<std::uint8_t>(buttons | (1u << (found - std::begin(kNames))));
     }
+    return true;
+  }
+
+  bool readStick(const Json& j, const std::string& at, engine::Vector2& v) {
+    const bool ok = j.is_array() && j.size() == 2 &&
+                    std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_number(); });
+    if (!ok) return failed(at, "expected an array of 2 numbers");
+    for (std::size_t i = 0; i < 2; ++i) {
+      const double d = j[i].get<double>();
+      if (!std::isfinite(d) || d < -1.0 || d > 1.0) {
+        return failed(jsonElement(at, i), "must be a number from -1 to 1");
+      }
+    }
+    v = {static_cast<float>(j[0].get<double>()), static_cast<float>(j[1].get<double>())};
     return true;
   }
 

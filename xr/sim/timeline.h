@@ -7,6 +7,9 @@
 //                          "grip": false},
 //                 "right": {...} }, ... ] }
 //
+// A hand may also hold its controller's buttons and stick: "primary": true, "secondary": true,
+// "stick": [x, y] (each -1 to 1); like tracking and pinch they hold from key to key.
+//
 // Rotations are Euler angles in degrees, positions metres in tracking space; a grip closes the
 // hand (the controller's grip). Keys come in
 // increasing t; a part a key leaves out keeps the previous key's value (the first key's
@@ -41,6 +44,9 @@ struct HandSample {
   bool tracked = true;
   bool pinch = false;
   bool grip = false;
+  bool primary = false;
+  bool secondary = false;
+  engine::Vector2 stick;
 };
 
 struct TrackingSample {

@@ -230,17 +230,34 @@ void main() {
 }
 )";
 
+// Up to three spheres near the surface (xyz their centre, w their world size, the diameter of
+// the unit sphere mesh) light it up around them; a sphere far away or tiny leaves it alone.
 constexpr std::string_view kPortalSurface = R"(
 uniform float _AlbedoAlpha;
 uniform float _refraction;
 uniform int _useTransparency;
 uniform vec4 _Tint;
+uniform vec4 _SphereParams1;
+uniform vec4 _SphereParams2;
+uniform vec4 _SphereParams3;
+
+// 1 where the sphere's centre meets the surface, fading out half a radius beyond its rim.
+float sphereGlow(vec4 sphere) {
+  float radius = 0.5 * sphere.w;
+  if (radius <= 0.001) return 0.0;
+  float t = clamp(1.0 - distance(v_worldPos, sphere.xyz) / (1.5 * radius), 0.0, 1.0);
+  return t * t;
+}
+
 void main() {
   vec2 uv = screenUV();
   // A slight shimmer of the view through the surface.
   uv += _refraction * 0.01 * vec2(sin(v_worldPos.y * 31.0 + mindful_Time.y * 1.7),
                                   cos(v_worldPos.x * 29.0 + mindful_Time.y * 1.3));
   vec4 view = portalView(uv) * _Tint;
+  float glow = max(max(sphereGlow(_SphereParams1), sphereGlow(_SphereParams2)),
+                   sphereGlow(_SphereParams3));
+  view.rgb = mix(view.rgb, vec3(0.55, 0.85, 1.0), 0.6 * glow);
   view.a = _useTransparency != 0 ? clamp(view.a * _AlbedoAlpha, 0.0, 1.0) : 1.0;
   o_color = portalFade(view);
 }

@@ -25,6 +25,32 @@ class InputDevicesTest : public ::testing::Test {
   }
 };
 
+TEST_F(InputDevicesTest, FeaturesAnnouncedAtConnectionAreReadableAtOnce) {
+  DeviceFeatures controls;
+  controls.set(CommonUsages::primaryButton, false);
+  controls.set(CommonUsages::trigger, 0.25f);
+  bool seen = false;
+  float trigger = 0;
+  devices.deviceConnected.addListener([&](InputDevice d) {
+    bool pressed = true;
+    seen = d.tryGetFeatureValue(CommonUsages::primaryButton, pressed) && !pressed;
+    d.tryGetFeatureValue(CommonUsages::trigger, trigger);
+  });
+  const InputDevice hand = devices.connect(
+      {"controller", C::HeldInHand | C::Controller | C::Right, {XRNode::RightHand}, controls});
+  EXPECT_TRUE(seen);
+  EXPECT_FLOAT_EQ(trigger, 0.25f);
+  bool grip = false;
+  EXPECT_FALSE(hand.tryGetFeatureValue(CommonUsages::gripButton, grip));  // not announced
+  // Fed values replace them from the next input sample on.
+  devices.setFeature(hand, CommonUsages::trigger, 1.0f);
+  EXPECT_TRUE(hand.tryGetFeatureValue(CommonUsages::trigger, trigger));
+  EXPECT_FLOAT_EQ(trigger, 0.25f);
+  world.step(test_support::kFrame);
+  EXPECT_TRUE(hand.tryGetFeatureValue(CommonUsages::trigger, trigger));
+  EXPECT_FLOAT_EQ(trigger, 1.0f);
+}
+
 TEST_F(InputDevicesTest, LookupByCharacteristicsAndNode) {
   const InputDevice head = connectHead();
   const InputDevice left = connectHand(C::Left, XRNode::LeftHand);

@@ -74,6 +74,28 @@ TEST_F(TrackingTest, AGripIsTheHandControllersGrip) {
   EXPECT_EQ(gripOf(engine::XRNode::RightHand), 0.0f);
 }
 
+TEST_F(TrackingTest, HandsReportTheirButtonsAndStickFromTheMomentTheyConnect) {
+  auto& devices = world.service<engine::InputDevices>();
+  const engine::InputDevice right = devices.getDeviceAtNode(engine::XRNode::RightHand);
+  bool pressed = true;
+  // Before any value is fed, a connection listener can tell the hand has the button.
+  ASSERT_TRUE(right.tryGetFeatureValue(engine::CommonUsages::primaryButton, pressed));
+  EXPECT_FALSE(pressed);
+  play(R"({ "keys": [{ "t": 0, "right": {"primary": true, "secondary": true},
+                                "left": {"stick": [0.25, 1]} },
+                     { "t": 1, "right": {"tracked": false} }] })");
+  world.step(kStep);
+  EXPECT_TRUE(right.tryGetFeatureValue(engine::CommonUsages::primaryButton, pressed) && pressed);
+  EXPECT_TRUE(right.tryGetFeatureValue(engine::CommonUsages::secondaryButton, pressed) && pressed);
+  engine::Vector2 stick;
+  const engine::InputDevice left = devices.getDeviceAtNode(engine::XRNode::LeftHand);
+  EXPECT_TRUE(left.tryGetFeatureValue(engine::CommonUsages::primary2DAxis, stick));
+  EXPECT_EQ(stick, (engine::Vector2{0.25f, 1}));
+  // An untracked hand presses nothing.
+  test_support::stepFrames(world, 4, kStep);
+  EXPECT_TRUE(right.tryGetFeatureValue(engine::CommonUsages::primaryButton, pressed) && !pressed);
+}
+
 TEST_F(TrackingTest, RecenterZeroesPositionAndYaw) {
   // Standing at (1, 1.7, 2) turned right, then stepping along +z (to the user's left).
   play(R"({ "keys": [

@@ -71,6 +71,49 @@ TEST(Timeline, GripStepsAtKeysAndCarriesOver) {
   EXPECT_FALSE(Timeline().sample(0).left.grip || standingUser().right.grip);
 }
 
+TEST(Timeline, HandsHoldTheirControllerButtonsAndStickFromKeyToKey) {
+  const Timeline timeline = parsed(R"({ "keys": [
+    { "t": 0, "right": {"primary": true} },
+    { "t": 1, "left": {"stick": [0.5, -1], "secondary": true}, "right": {"primary": false} },
+    { "t": 2, "left": {"stick": [0, 0]} } ] })");
+  const TrackingSample start = timeline.sample(0.5);
+  EXPECT_TRUE(start.right.primary);
+  EXPECT_FALSE(start.left.secondary);
+  EXPECT_EQ(start.left.stick, (engine::Vector2{}));
+  const TrackingSample middle = timeline.sample(1.5);  // stepped, not blended
+  EXPECT_FALSE(middle.right.primary);
+  EXPECT_TRUE(middle.left.secondary);
+  EXPECT_EQ(middle.left.stick, (engine::Vector2{0.5f, -1}));
+  EXPECT_EQ(timeline.sample(3).left.stick, (engine::Vector2{}));
+  EXPECT_TRUE(timeline.sample(3).left.secondary);  // left out at key 2: key 1's
+  // The standing user presses nothing.
+  EXPECT_FALSE(standingUser().left.primary);
+  EXPECT_FALSE(standingUser().right.secondary);
+}
+
+TEST(Timeline, ControllerFieldsAreCheckedLikeTheOthers) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {R"({"keys": [{"t": 0, "left": {"stick": [1, 0, 0]}}]})",
+       "keys[0].left.stick: expected an array of 2 numbers"},
+      {R"({"keys": [{"t": 0, "left": {"stick": [0, 1.5]}}]})",
+       "keys[0].left.stick[1]: must be a number from -1 to 1"},
+      {R"({"keys": [{"t": 0, "right": {"primary": "yes"}}]})",
+       "keys[0].right.primary: expected true or false"},
+      {R"({"keys": [{"t": 0, "right": {"secondary": 0}}]})",
+       "keys[0].right.secondary: expected true or false"},
+      {R"({"keys": [{"t": 0, "head": {"stick": [0, 0]}}]})",
+       "keys[0].head: unknown field \"stick\""},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(parseTimeline(c.text, error).has_value()) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+}
+
 TEST(Timeline, EmptyTimelineIsTheStandingUser) {
   const TrackingSample s = Timeline().sample(3.0);
   EXPECT_EQ(s.head.position, (Vector3{0, 1.7f, 0}));
