@@ -7,10 +7,6 @@
 // the reader's. Work per input is bounded: 32 calls, half a second of audio, grammars as the
 // library bounds them.
 #include <fuzzer/FuzzedDataProvider.h>
-#include <sphinxbase/err.h>
-#include <sphinxbase/fsg_model.h>
-#include <sphinxbase/jsgf.h>
-#include <sphinxbase/logmath.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,16 +14,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <numbers>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "native/speech_recognizer/input_guard.h"
 #include "native/speech_recognizer/jsgf_parser.h"
 #include "native/speech_recognizer/phone_set.h"
 #include "native/speech_recognizer/speech_recognizer.h"
+#include "tests/native/speech_recognizer/decoder_graph.h"
 
 namespace {
 
@@ -63,17 +60,11 @@ void check(bool condition, const char* what) {
   std::abort();
 }
 
-struct LogmathDeleter {
-  void operator()(logmath_t* math) const { logmath_free(math); }
-};
-
 class Harness {
  public:
   Harness() {
-    err_set_logfp(nullptr);
     phones_ = native::PhoneSet::read(std::filesystem::path(SPEECH_MODEL_DIR) / "mdef");
     check(phones_.has_value(), "the installed model's phones can be read");
-    math_.reset(logmath_init(1.0001, 0, 0));
   }
 
   void run(FuzzedDataProvider& data) {
@@ -197,6 +188,14 @@ class Harness {
                                           return u <= 0x20 || u == 0x7f;
                                         }),
           "a word taken has no blank or control character");
+    // Past a "(2)" naming another pronunciation, no byte a grammar reads as an operator.
+    std::string_view base = word;
+    if (base.back() == ')' && base.rfind('(') != std::string_view::npos) {
+      base = base.substr(0, base.rfind('('));
+    }
+    check(!base.empty() && base.find_first_of(";=|*+<>()[]{}/\\\"") == std::string_view::npos &&
+              base.substr(0, 2) != "__",
+          "a word taken holds no grammar operator and is not the library's own");
     size_t at = 0;
     size_t count = 0;
     while (at < phones.size()) {
@@ -234,24 +233,18 @@ class Harness {
         bound.depth > static_cast<uint64_t>(JsgfGrammar::kMaxDepth)) {
       return;
     }
-    const std::string decoderText = grammar.withoutTags(text);
-    jsgf_t* parsed = jsgf_parse_string(decoderText.c_str(), nullptr);
-    check(parsed != nullptr, "the decoder parses what the reader accepts");
-    jsgf_rule_t* rule = jsgf_get_public_rule(parsed);
-    check(rule != nullptr, "the decoder finds the public rule");
+    const std::optional<speech_recognizer_test::DecoderGraph> graph =
+        speech_recognizer_test::buildWithDecoder(grammar.withoutTags(text));
+    check(graph.has_value(), "the decoder parses and builds what the reader accepts");
     const std::string expected = "<" + grammar.name() + "." + grammar.publicRule() + ">";
-    check(expected == jsgf_rule_name(rule), "the decoder's public rule is the reader's");
-    fsg_model_t* fsg = jsgf_build_fsg(parsed, rule, math_.get(), 1);
-    check(fsg != nullptr, "the decoder builds what the reader accepts");
-    check(static_cast<uint64_t>(fsg_model_n_state(fsg)) <= bound.states,
+    check(graph->publicRule == expected, "the decoder's public rule is the reader's");
+    check(static_cast<uint64_t>(graph->states) <= bound.states,
           "the word graph stays within the bound");
     const std::vector<std::string>& words = grammar.words();
-    for (int32 wid = 0; wid < fsg_model_n_word(fsg); ++wid) {
-      check(std::find(words.begin(), words.end(), fsg_model_word_str(fsg, wid)) != words.end(),
+    for (const std::string& word : graph->words) {
+      check(std::find(words.begin(), words.end(), word) != words.end(),
             "the decoder's words are the reader's");
     }
-    fsg_model_free(fsg);
-    jsgf_grammar_free(parsed);
   }
 
   void feed(FuzzedDataProvider& data, size_t& audio) {
@@ -290,7 +283,6 @@ class Harness {
   int wordsAdded_ = 0;
   bool listening_ = false;
   std::optional<native::PhoneSet> phones_;
-  std::unique_ptr<logmath_t, LogmathDeleter> math_;
 };
 
 }  // namespace

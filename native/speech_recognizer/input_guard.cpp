@@ -67,6 +67,18 @@ std::string wordProblem(std::string_view word) {
 
 }  // namespace
 
+std::string_view InputGuard::baseWord(std::string_view word) {
+  if (word.size() < 4 || word.back() != ')') return word;
+  const size_t open = word.rfind('(');
+  if (open == std::string_view::npos || open == 0) return word;
+  const std::string_view number = word.substr(open + 1, word.size() - open - 2);
+  if (number.empty() || number.size() > 3 || number.front() == '0' || number == "1" ||
+      !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return word;
+  }
+  return word.substr(0, open);
+}
+
 bool InputGuard::setup(const std::filesystem::path& modelDir) {
   clear();
   phoneSet_ = PhoneSet::read(modelDir / "mdef");
@@ -80,7 +92,7 @@ void InputGuard::clear() {
 
 std::string InputGuard::checkWord(std::string_view word, std::string_view phones) const {
   if (!phoneSet_) return "no acoustic model is loaded";
-  if (std::string problem = wordProblem(word); !problem.empty()) return problem;
+  if (std::string problem = wordProblem(baseWord(word)); !problem.empty()) return problem;
   const std::vector<std::string_view> tokens = splitSpaces(phones);
   if (tokens.empty()) return "the word " + shown(word) + " has no phones";
   for (const std::string_view phone : tokens) {

@@ -29,6 +29,11 @@ class InputGuard {
   bool setup(const std::filesystem::path& modelDir);
   void clear();
 
+  // "word(2)", "word(3)"... (as pronunciation dictionaries write them) name another
+  // pronunciation of "word": the word to hand to the recognizer, which numbers pronunciations
+  // itself. Any other word as it is.
+  static std::string_view baseWord(std::string_view word);
+
   // Each returns "" when the text may go to the decoder, or why not.
   std::string checkWord(std::string_view word, std::string_view phones) const;
   // `decoderText` receives the text to hand to the decoder instead (its tags blanked out).
@@ -36,7 +41,7 @@ class InputGuard {
   std::string checkKeyword(std::string_view keyword) const;
   std::string checkSearchName(std::string_view name) const;
 
-  // The decoder took `word` with `phones` (already checked).
+  // The decoder took `word` (a base word) with `phones` (already checked).
   void addedWord(std::string_view word, std::string_view phones);
 
  private:

@@ -132,8 +132,9 @@ int32_t addWordIntoDictionary(void* handle, const char* word, const char* phones
   if (!word || !phones) return 0;
   return withSlot(handle, int32_t{0}, [&](Slot& slot) {
     if (!passes(slot, "word", slot.guard.checkWord(word, phones))) return 0;
-    if (!slot.recognizer.addWord(word, phones)) return 0;
-    slot.guard.addedWord(word, phones);
+    const std::string_view base = native::InputGuard::baseWord(word);
+    if (!slot.recognizer.addWord(base, phones)) return 0;
+    slot.guard.addedWord(base, phones);
     return 1;
   });
 }

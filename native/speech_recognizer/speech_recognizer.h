@@ -46,8 +46,9 @@ SPEECH_RECOGNIZER_API int32_t runRecognizerSetup(void* handle, const char* acous
 // Texts are checked before the decoder sees them; a refused one gives 0 (or, for setKeyword,
 // leaves the keyword as it was) and changes nothing.
 // A word is printable bytes without blanks and without ; = | * + < > ( ) [ ] { } / \ or the
-// double quote, and does not start with "__"; its phones, separated by blanks, are phones of the
-// loaded model (its mdef's base phones, case as there).
+// double quote, and does not start with "__"; "word(2)", "word(3)"... stand for "word" (another
+// of its pronunciations, as dictionaries write them). Its phones, separated by blanks, are phones
+// of the loaded model (its mdef's base phones, case as there).
 SPEECH_RECOGNIZER_API int32_t addWordIntoDictionary(void* handle, const char* word,
                                                     const char* phones);
 // The grammar name has no control characters. The text is JSGF of the kind the decoder handles

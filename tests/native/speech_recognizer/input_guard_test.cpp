@@ -1,6 +1,6 @@
 // Hostile texts through the C interface: a runaway grammar is refused at once and leaves the
 // search before it working, malformed grammars are refused and tagged ones taken without
-// leaking, the application's own grammars are accepted, and words, phones, keywords and search
+// leaking, the scenes' own grammars load and recognise, and words, phones, keywords and search
 // names are checked.
 #include "native/speech_recognizer/input_guard.h"
 
@@ -52,6 +52,7 @@ TEST_F(RecognizerTest, RunawayGrammarIsRefusedAndTheSearchBeforeItStays) {
 
 TEST_F(RecognizerTest, GrammarsAreBoundedByTheirExpansion) {
   ASSERT_NO_FATAL_FAILURE(setUpCommands());
+  ASSERT_NO_FATAL_FAILURE(addRotationWords(handle_));
   std::string doubling = "#JSGF V1.0;\ngrammar test;\n<r0> = lamb | plum;\n";
   for (int i = 1; i <= 14; ++i) {
     doubling += "<r" + std::to_string(i) + "> = <r" + std::to_string(i - 1) + "> | <r" +
@@ -78,6 +79,7 @@ TEST_F(RecognizerTest, GrammarsAreBoundedByTheirExpansion) {
   };
   const Case cases[] = {
       {"a thousand commands of three words", thousand.toString(), 1},
+      {"18 stacked + (89 bytes)", kRunaway, 0},
       {"4097 states", stackedPlus(12), 1},
       {"8193 states", stackedPlus(13), 0},
       {"2^40 states", stackedPlus(40), 0},
@@ -162,7 +164,9 @@ std::vector<std::string> dictionaryPhones(const std::string& word) {
   return phones;
 }
 
-TEST_F(RecognizerTest, TheApplicationsGrammarsAreAccepted) {
+TEST_F(RecognizerTest, TheScenesGrammarsLoadAndRecognise) {
+  printLog(handle_, 0);
+  setVadThreshold(handle_, 4.0);
   ASSERT_EQ(runRecognizerSetup(handle_, kModelDir), 1);
   voice::GrammarFileStruct chakra{"chakra", {}};
   for (const std::vector<std::string>& words : lvl::approvedWords()) {
@@ -174,11 +178,19 @@ TEST_F(RecognizerTest, TheApplicationsGrammarsAreAccepted) {
     }
   }
   const voice::Controller controller;
-  const voice::GrammarFileStruct samples{
-      "commands",
-      {controller.CmdRotateUp, controller.CmdRotateDown, controller.CmdRotateToTheLeft,
-       controller.CmdRotateToTheRight, controller.CmdStop}};
-  for (const voice::GrammarFileStruct& grammar : {chakra, samples}) {
+  struct Scene {
+    voice::GrammarFileStruct grammar;
+    std::vector<std::string> spoken;  // phrases of the grammar, each heard as said
+  };
+  const Scene scenes[] = {
+      {chakra, {"plum", "drum"}},
+      {{"commands",
+        {controller.CmdRotateUp, controller.CmdRotateDown, controller.CmdRotateToTheLeft,
+         controller.CmdRotateToTheRight, controller.CmdStop}},
+       {controller.CmdRotateUp, controller.CmdStop}},
+  };
+  for (const Scene& scene : scenes) {
+    const voice::GrammarFileStruct& grammar = scene.grammar;
     ASSERT_EQ(grammar.problem(), "");
     for (const std::string& command : grammar.commands) {
       std::istringstream words(command);
@@ -194,8 +206,11 @@ TEST_F(RecognizerTest, TheApplicationsGrammarsAreAccepted) {
     EXPECT_EQ(addGrammarString(handle_, grammar.name.c_str(), grammar.toString().c_str()), 1)
         << grammar.toString();
   }
-  EXPECT_EQ(changeGrammar(handle_, "chakra"), 1);
-  EXPECT_EQ(changeGrammar(handle_, "commands"), 1);
+  ASSERT_EQ(startListeningMic(handle_), 1);
+  for (const Scene& scene : scenes) {
+    ASSERT_EQ(changeGrammar(handle_, scene.grammar.name.c_str()), 1) << scene.grammar.name;
+    EXPECT_EQ(hear(scene.spoken), scene.spoken) << scene.grammar.name;
+  }
 }
 
 TEST_F(RecognizerTest, WordsAndPhonesAreCheckedAgainstTheModel) {
@@ -216,8 +231,14 @@ TEST_F(RecognizerTest, WordsAndPhonesAreCheckedAgainstTheModel) {
       {"plum", "P L AH M\x01", 0},
       {"lamb\x01", "L AE M", 0},
       {"lamb\n", "L AE M", 0},
-      {"lamb(2)", "L AE M", 0},  // would pose as an alternate pronunciation
-      {"[NOISE]", "+NSN+", 0},   // as a filler
+      {"lamb(2)", "L AA M", 1},  // another pronunciation, as the dictionaries write it
+      {"plum(3)", "P L UW M", 1},
+      {"rom(2)", "R AA M", 1},  // stands for "rom", added so
+      {"lamb(1)", "L AE M", 0},
+      {"lamb(02)", "L AE M", 0},
+      {"lamb(x)", "L AE M", 0},
+      {"(2)", "L AE M", 0},
+      {"[NOISE]", "+NSN+", 0},  // as a filler
       {"<s>", "SIL", 0},
       {"__pause", "SIL", 0},  // the library's own
       {"a;b", "AH", 0},
@@ -229,8 +250,9 @@ TEST_F(RecognizerTest, WordsAndPhonesAreCheckedAgainstTheModel) {
         << "'" << c.word << "' [" << c.phones << "]";
   }
   // Only the words taken can be used.
-  EXPECT_EQ(addGrammarString(handle_, "words", jsgf("lamb | plum | caf\xc3\xa9 | hush").c_str()),
-            1);
+  EXPECT_EQ(
+      addGrammarString(handle_, "words", jsgf("lamb | plum | caf\xc3\xa9 | hush | rom").c_str()),
+      1);
   EXPECT_EQ(addGrammarString(handle_, "fillers", jsgf("lamb | __pause").c_str()), 0);
 }
 

@@ -3,15 +3,13 @@
 #include "native/speech_recognizer/jsgf_parser.h"
 
 #include <gtest/gtest.h>
-#include <sphinxbase/err.h>
-#include <sphinxbase/fsg_model.h>
-#include <sphinxbase/jsgf.h>
-#include <sphinxbase/logmath.h>
 
-#include <memory>
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/native/speech_recognizer/decoder_graph.h"
 
 namespace native {
 namespace {
@@ -24,34 +22,15 @@ std::string stackedPlus(int count) { return grammarOf("lamb" + std::string(count
 
 uint64_t threePhones(const std::string&) { return 3; }
 
-struct LogmathDeleter {
-  void operator()(logmath_t* math) const { logmath_free(math); }
-};
-struct GrammarDeleter {
-  void operator()(jsgf_t* grammar) const { jsgf_grammar_free(grammar); }
-};
-struct FsgDeleter {
-  void operator()(fsg_model_t* fsg) const { fsg_model_free(fsg); }
-};
-
 // The states of the word graph the decoder library builds from `text`; nothing when it fails.
 std::optional<int> builtStates(const std::string& text) {
-  std::unique_ptr<logmath_t, LogmathDeleter> math(logmath_init(1.0001, 0, 0));
-  std::unique_ptr<jsgf_t, GrammarDeleter> grammar(jsgf_parse_string(text.c_str(), nullptr));
-  if (!grammar) return std::nullopt;
-  jsgf_rule_t* rule = jsgf_get_public_rule(grammar.get());
-  if (!rule) return std::nullopt;
-  std::unique_ptr<fsg_model_t, FsgDeleter> fsg(jsgf_build_fsg(grammar.get(), rule, math.get(), 1));
-  if (!fsg) return std::nullopt;
-  return fsg_model_n_state(fsg.get());
+  const std::optional<speech_recognizer_test::DecoderGraph> graph =
+      speech_recognizer_test::buildWithDecoder(text);
+  if (!graph) return std::nullopt;
+  return graph->states;
 }
 
-class JsgfParserTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { err_set_logfp(nullptr); }
-};
-
-TEST_F(JsgfParserTest, BoundsTheWordGraphTheDecoderBuilds) {
+TEST(JsgfParserTest, BoundsTheWordGraphTheDecoderBuilds) {
   const std::string twoRules = "#JSGF V1.0;\ngrammar test;\n<a> = lamb plum;\n";
   const std::vector<std::string> texts = {
       grammarOf("lamb"),
@@ -78,8 +57,16 @@ TEST_F(JsgfParserTest, BoundsTheWordGraphTheDecoderBuilds) {
     std::string error;
     const std::optional<JsgfGrammar> grammar = JsgfGrammar::parse(text, error);
     ASSERT_TRUE(grammar) << text << error;
-    const std::optional<int> states = builtStates(grammar->withoutTags(text));
-    ASSERT_TRUE(states) << text;
+    const std::optional<speech_recognizer_test::DecoderGraph> graph =
+        speech_recognizer_test::buildWithDecoder(grammar->withoutTags(text));
+    ASSERT_TRUE(graph) << text;
+    const std::optional<int> states = graph->states;
+    EXPECT_EQ(graph->publicRule, "<" + grammar->name() + "." + grammar->publicRule() + ">");
+    for (const std::string& word : graph->words) {
+      EXPECT_NE(std::find(grammar->words().begin(), grammar->words().end(), word),
+                grammar->words().end())
+          << word;
+    }
     const JsgfGrammar::Expansion bound = grammar->expansion(threePhones, 1000000);
     EXPECT_GE(bound.states, static_cast<uint64_t>(*states)) << text;
     // Not loose either: one more only where <NULL> stands inside a sequence.
@@ -88,7 +75,7 @@ TEST_F(JsgfParserTest, BoundsTheWordGraphTheDecoderBuilds) {
   }
 }
 
-TEST_F(JsgfParserTest, StackedRepetitionDoublesTheGraph) {
+TEST(JsgfParserTest, StackedRepetitionDoublesTheGraph) {
   for (int count = 1; count <= 12; ++count) {
     std::string error;
     const std::optional<JsgfGrammar> grammar = JsgfGrammar::parse(stackedPlus(count), error);
@@ -110,7 +97,7 @@ TEST_F(JsgfParserTest, StackedRepetitionDoublesTheGraph) {
   EXPECT_EQ(bound.depth, 61u);
 }
 
-TEST_F(JsgfParserTest, RuleReferencesAreExpandedWhereTheyStand) {
+TEST(JsgfParserTest, RuleReferencesAreExpandedWhereTheyStand) {
   // Each rule refers to the one before twice: 2^20 copies of the first, in a few lines.
   std::string text = "#JSGF V1.0;\ngrammar test;\n<r0> = lamb | plum;\n";
   for (int i = 1; i <= 20; ++i) {
@@ -129,7 +116,7 @@ TEST_F(JsgfParserTest, RuleReferencesAreExpandedWhereTheyStand) {
   EXPECT_EQ(grammar->publicRule(), "top");
 }
 
-TEST_F(JsgfParserTest, TagsAreBlankedForTheDecoder) {
+TEST(JsgfParserTest, TagsAreBlankedForTheDecoder) {
   const std::string text = grammarOf("lamb{one}plum {<two>} | rom");
   std::string error;
   const std::optional<JsgfGrammar> grammar = JsgfGrammar::parse(text, error);
@@ -138,7 +125,7 @@ TEST_F(JsgfParserTest, TagsAreBlankedForTheDecoder) {
   EXPECT_EQ(grammar->words(), (std::vector<std::string>{"lamb", "plum", "rom"}));
 }
 
-TEST_F(JsgfParserTest, RefusesWhatTheDecoderMishandles) {
+TEST(JsgfParserTest, RefusesWhatTheDecoderMishandles) {
   struct Case {
     std::string text;
     std::string error;
