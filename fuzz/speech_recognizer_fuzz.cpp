@@ -210,7 +210,9 @@ class Harness {
     check(count > 0, "a word taken has phones");
   }
 
-  void addGrammar(const std::string& searchName, const std::string& text) {
+  void addGrammar(const std::string& searchName, const std::string& textBytes) {
+    // What the library sees: up to the first zero byte.
+    const std::string text(textBytes.c_str());
     std::string error;
     const std::optional<JsgfGrammar> grammar = JsgfGrammar::parse(text, error);
     if (grammar) compareWithDecoder(*grammar, text);
