@@ -227,16 +227,24 @@ class JsgfReader {
 
   bool sequence(int depth, int& out) {
     out = newNode(Kind::Sequence);
+    double weighed = 1;
     for (bool first = true;; first = false) {
       if (!skipSpace()) return false;
       const char c = peek();
       if (atEnd() || c == '|' || c == ';' || c == ')' || c == ']') {
         if (first) return fail("an alternative without anything in it");
+        // The builder gives <NULL> alone the weight as its probability, and ends the process
+        // on one above 1.
+        const std::vector<int>& items = g_.nodes_[static_cast<size_t>(out)].children;
+        if (weighed > 1 && items.size() == 1 &&
+            g_.nodes_[static_cast<size_t>(items.front())].kind == Kind::Null) {
+          return fail("a weight above 1 cannot stand before <NULL> alone");
+        }
         return true;
       }
       if (c == '/') {
         if (!first) return fail("a weight stands only before an alternative");
-        if (!weight() || !skipSpace()) return false;
+        if (!weight(weighed) || !skipSpace()) return false;
       }
       int item = -1;
       if (!atom(depth, item)) return false;
@@ -260,7 +268,7 @@ class JsgfReader {
     }
   }
 
-  bool weight() {
+  bool weight(double& value) {
     step();  // '/'
     const size_t start = at_;
     const std::string_view whole = takeWhile([](char c) { return c >= '0' && c <= '9'; });
@@ -273,7 +281,6 @@ class JsgfReader {
     if (whole.empty() && fraction.empty()) return fail("a weight must be a number");
     const std::string_view number = text_.substr(start, at_ - start);
     if (!expect('/', "'/' at the end of the weight")) return false;
-    double value = 0;
     const auto [end, status] = std::from_chars(number.data(), number.data() + number.size(), value);
     if (status != std::errc() || end != number.data() + number.size() || !std::isfinite(value) ||
         value < JsgfGrammar::kMinWeight || value > JsgfGrammar::kMaxWeight) {

@@ -9,7 +9,8 @@
 // /weights/ before an alternative, <NULL>, and comments. It refuses imports, quoted tokens, <VOID>,
 // rules of other grammars (dotted names), undefined or repeated rules, rules that refer to
 // themselves (directly or through others), more or fewer than one public rule, weights that are
-// zero, huge or placed inside a sequence, and anything the decoder's lexer would copy to stdout.
+// zero, huge, placed inside a sequence or above 1 before <NULL> alone, and anything the decoder's
+// lexer would copy to stdout.
 #pragma once
 
 #include <cstdint>

@@ -54,14 +54,14 @@ SPEECH_RECOGNIZER_API int32_t addWordIntoDictionary(void* handle, const char* wo
 // The grammar name has no control characters. The text is JSGF of the kind the decoder handles
 // well: "#JSGF" at its very start, one "grammar" declaration, exactly one public rule, rules
 // with alternatives, sequences, groups, optionals, * and +, tags, <NULL>, weights (between
-// 0.000001 and 1000000, before an alternative) and comments; no imports, quoted tokens, <VOID>,
-// rules of other grammars, undefined or repeated rules, or rules that refer to themselves. Its
-// words were added with addWordIntoDictionary. The word graph the decoder would build from it
-// is bounded before it is built, since nested repetition grows it exponentially (18 stacked "+"
-// would keep the decoder busy for minutes): at most 5000 states, 10000 transitions, 100000
-// phones over its word transitions (counting every pronunciation of each word), and rules,
-// groups and repetitions nested at most 64 deep. A list of about a thousand commands of a few
-// words each fits. A refused grammar leaves the searches as they were.
+// 0.000001 and 1000000, before an alternative, at most 1 before <NULL> alone) and comments; no
+// imports, quoted tokens, <VOID>, rules of other grammars, undefined or repeated rules, or rules
+// that refer to themselves. Its words were added with addWordIntoDictionary. The word graph the
+// decoder would build from it is bounded before it is built, since nested repetition grows it
+// exponentially (18 stacked "+" would keep the decoder busy for minutes): at most 5000 states,
+// 10000 transitions, 100000 phones over its word transitions (counting every pronunciation of each
+// word), and rules, groups and repetitions nested at most 64 deep. A list of about a thousand
+// commands of a few words each fits. A refused grammar leaves the searches as they were.
 SPEECH_RECOGNIZER_API int32_t addGrammarString(void* handle, const char* grammarName,
                                                const char* jsgf);
 // Words separated by blanks (no other control characters), each added with

@@ -117,6 +117,7 @@ TEST_F(RecognizerTest, GrammarsLeaveNothingBehind) {
       head + "public <top> = lamb zebra;\n",
       head + "public <top> = lamb {tag;\n",
       head + "public <top> = /0/ lamb | plum;\n",
+      head + "public <top> = /2/ <NULL> | lamb;\n",  // the decoder would end the process
       head + "public <top> = lamb;\n/* unclosed",
       head + "public <top> = lamb;\npublic <top> = plum;\n",
       head + "public <top> = \"lamb\";\n",

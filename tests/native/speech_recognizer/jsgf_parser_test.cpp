@@ -44,6 +44,7 @@ TEST(JsgfParserTest, BoundsTheWordGraphTheDecoderBuilds) {
       grammarOf("((lamb plum)+)*"),
       grammarOf("lamb <NULL> plum"),
       grammarOf("/2/ lamb {one} | /0.5/ (plum rom) {two} {three}"),
+      grammarOf("(/1/ <NULL> | /9/ lamb) plum | /2/ <NULL>+ | /2/ [<NULL>] | /2/ (<NULL>)"),
       stackedPlus(1),
       stackedPlus(6),
       twoRules + "public <top> = <a> | <a> <a>+;\n",
@@ -160,6 +161,9 @@ TEST(JsgfParserTest, RefusesWhatTheDecoderMishandles) {
       {head + "public <top> = /" + std::string(400, '9') + "/ lamb;\n",
        "a weight must lie between"},
       {head + "public <top> = /5./ lamb;\n", "must be followed by digits"},
+      // The decoder's builder would end the process on these.
+      {head + "public <top> = /2/ <NULL> | lamb;\n", "a weight above 1 cannot stand before <NULL>"},
+      {head + "public <top> = (/1.5/ <NULL> {t} | /1/ lamb)* plum;\n", "before <NULL> alone"},
       {head + "public <top> = /1e3/ lamb;\n", "expected '/' at the end of the weight"},
       {head + "public <top> = lamb {x} +;\n", "unexpected '+'"},
       {head + "public <top> = lamb {a\\}b};\n", "a tag holds no control characters"},
