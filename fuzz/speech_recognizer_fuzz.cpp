@@ -232,6 +232,7 @@ class Harness {
         [](const std::string&) { return uint64_t{4}; }, InputGuard::kMaxGrammarTransitions + 1);
     if (bound.states > InputGuard::kMaxGrammarStates ||
         bound.transitions > InputGuard::kMaxGrammarTransitions ||
+        bound.nulls > InputGuard::kMaxGrammarNulls ||
         bound.depth > static_cast<uint64_t>(JsgfGrammar::kMaxDepth)) {
       return;
     }

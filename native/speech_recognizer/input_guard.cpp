@@ -144,6 +144,10 @@ std::string InputGuard::checkGrammar(std::string_view jsgf, std::string& decoder
     return "the grammar's words would expand to more than " + std::to_string(kMaxGrammarPhones) +
            " phones";
   }
+  if (over(size.nulls, kMaxGrammarNulls)) {
+    return "the grammar would expand to more than " + std::to_string(kMaxGrammarNulls) +
+           " empty transitions (<NULL>, optionals, repetitions)";
+  }
   if (size.depth > static_cast<uint64_t>(JsgfGrammar::kMaxDepth)) {
     return "the grammar nests rules deeper than " + std::to_string(JsgfGrammar::kMaxDepth);
   }

@@ -23,6 +23,8 @@ class InputGuard {
   static constexpr uint64_t kMaxGrammarStates = 5000;
   static constexpr uint64_t kMaxGrammarTransitions = 10000;
   static constexpr uint64_t kMaxGrammarPhones = 100000;
+  // The builder closes the graph over empty transitions in time growing with their cube.
+  static constexpr uint64_t kMaxGrammarNulls = 100;
 
   // Reads the phones of the model in `modelDir`; false when they cannot be read, and then every
   // word is refused. Forgets the words added so far either way.

@@ -428,8 +428,9 @@ std::string JsgfGrammar::withoutTags(std::string_view text) const {
 // repetition in place (a rule used twice is built twice). Within a sequence, each item but the
 // last ends in a new state; a repetition is an inner rule "A | A <self>" (+) or
 // "<NULL> | A <self>" (*), an optional one "<NULL> | A"; words, <NULL> and the step back of a
-// repetition are transitions. (The closure over empty transitions, which the builder adds
-// afterwards, is bounded by the square of the states.)
+// repetition are transitions, <NULL>, an optional's way round and a repetition's step back
+// empty ones. (The builder then closes the graph over empty transitions: at most the square of
+// the empty transitions more, found in time growing with their cube.)
 JsgfGrammar::Expansion JsgfGrammar::expansion(
     const std::function<uint64_t(const std::string&)>& phonesOf, uint64_t cap) const {
   cap = std::min<uint64_t>(cap, uint64_t{1} << 62);
@@ -448,6 +449,7 @@ JsgfGrammar::Expansion JsgfGrammar::expansion(
         return out;
       case Kind::Null:
         out.transitions = 1;
+        out.nulls = 1;
         return out;
       case Kind::Rule: {
         out = ruleCost[static_cast<size_t>(node.rule)];
@@ -459,6 +461,7 @@ JsgfGrammar::Expansion JsgfGrammar::expansion(
           const Expansion seq = self(self, child);
           out.states = add(out.states, seq.states, cap);
           out.transitions = add(out.transitions, seq.transitions, cap);
+          out.nulls = add(out.nulls, seq.nulls, cap);
           out.phones = add(out.phones, seq.phones, cap);
           out.depth = std::max(out.depth, seq.depth);
         }
@@ -469,6 +472,7 @@ JsgfGrammar::Expansion JsgfGrammar::expansion(
           const bool last = i + 1 == node.children.size();
           out.states = add(out.states, add(item.states, last ? 0 : 1, cap), cap);
           out.transitions = add(out.transitions, item.transitions, cap);
+          out.nulls = add(out.nulls, item.nulls, cap);
           out.phones = add(out.phones, item.phones, cap);
           out.depth = std::max(out.depth, item.depth);
         }
@@ -476,7 +480,10 @@ JsgfGrammar::Expansion JsgfGrammar::expansion(
       case Kind::Group:
       case Kind::Optional: {
         out = self(self, node.children.front());
-        if (node.kind == Kind::Optional) out.transitions = add(out.transitions, 1, cap);
+        if (node.kind == Kind::Optional) {
+          out.transitions = add(out.transitions, 1, cap);
+          out.nulls = add(out.nulls, 1, cap);
+        }
         out.depth = add(out.depth, 1, cap);
         return out;
       }
@@ -487,6 +494,7 @@ JsgfGrammar::Expansion JsgfGrammar::expansion(
         // +: A, then A and the step back. *: <NULL>, then A and the step back.
         out.states = add(plus ? a.states : 0, add(a.states, 1, cap), cap);
         out.transitions = add(plus ? a.transitions : 1, add(a.transitions, 1, cap), cap);
+        out.nulls = add(plus ? a.nulls : 1, add(a.nulls, 1, cap), cap);
         out.phones = add(plus ? a.phones : 0, a.phones, cap);
         out.depth = add(a.depth, 1, cap);
         return out;

@@ -44,12 +44,14 @@ class JsgfGrammar {
 
   // Upper bounds on what the decoder's builder makes of the public rule: word-graph states,
   // transitions added (before equal ones are merged), phones over the word transitions (each
-  // weighing `phonesOf(word)`), and how deep it recurses. Saturate at `cap`.
+  // weighing `phonesOf(word)`), how deep it recurses, and the empty transitions among those
+  // added. Saturate at `cap`.
   struct Expansion {
     uint64_t states = 0;
     uint64_t transitions = 0;
     uint64_t phones = 0;
     uint64_t depth = 0;
+    uint64_t nulls = 0;  // empty transitions among the transitions
   };
   Expansion expansion(const std::function<uint64_t(const std::string&)>& phonesOf,
                       uint64_t cap) const;

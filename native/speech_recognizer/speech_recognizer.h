@@ -60,7 +60,9 @@ SPEECH_RECOGNIZER_API int32_t addWordIntoDictionary(void* handle, const char* wo
 // decoder would build from it is bounded before it is built, since nested repetition grows it
 // exponentially (18 stacked "+" would keep the decoder busy for minutes): at most 5000 states,
 // 10000 transitions, 100000 phones over its word transitions (counting every pronunciation of each
-// word), and rules, groups and repetitions nested at most 64 deep. A list of about a thousand
+// word), 100 empty transitions (each <NULL>, optional and repetition adds one, a "*" two, and
+// repeating something repeats its own), and rules, groups and repetitions nested at most 64
+// deep. A list of about a thousand
 // commands of a few words each fits. A refused grammar leaves the searches as they were.
 SPEECH_RECOGNIZER_API int32_t addGrammarString(void* handle, const char* grammarName,
                                                const char* jsgf);

@@ -39,6 +39,22 @@ void addRotationWords(void* handle) {
 
 std::string stackedPlus(int count) { return jsgf("lamb" + std::string(count, '+')); }
 
+// 2^doublings lambs one after the other, in as many rules.
+std::string lambsInARow(int doublings) {
+  std::string text = "#JSGF V1.0;\ngrammar test;\n<r0> = lamb;\n";
+  for (int i = 1; i <= doublings; ++i) {
+    const std::string before = "<r" + std::to_string(i - 1) + ">";
+    text += "<r" + std::to_string(i) + "> = " + before + " " + before + ";\n";
+  }
+  return text + "public <top> = <r" + std::to_string(doublings) + ">;\n";
+}
+
+std::string repeated(const std::string& text, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += text;
+  return out;
+}
+
 TEST_F(RecognizerTest, RunawayGrammarIsRefusedAndTheSearchBeforeItStays) {
   ASSERT_NO_FATAL_FAILURE(setUpCommands());
   ASSERT_NO_FATAL_FAILURE(addRotationWords(handle_));
@@ -80,13 +96,17 @@ TEST_F(RecognizerTest, GrammarsAreBoundedByTheirExpansion) {
   const Case cases[] = {
       {"a thousand commands of three words", thousand.toString(), 1},
       {"18 stacked + (89 bytes)", kRunaway, 0},
-      {"4097 states", stackedPlus(12), 1},
-      {"8193 states", stackedPlus(13), 0},
+      {"4097 states", lambsInARow(12), 1},
+      {"8193 states", lambsInARow(13), 0},
       {"2^40 states", stackedPlus(40), 0},
       // Two states, yet 2^15 transitions added one by one.
       {"doubling alternatives", doubling, 0},
       // Two states and 5202 transitions, but 40 phones on each of 2601 word transitions.
       {"long words", longWords, 0},
+      // Empty transitions, which the builder closes over in cubic time.
+      {"100 empty transitions", jsgf("(" + repeated("[lamb] ", 98) + ")*"), 1},
+      {"101 empty transitions", jsgf(repeated("[lamb] ", 101)), 0},
+      {"<NULL> repeated 2^10 times", jsgf("plum <NULL>++++++++++ lamb"), 0},
       {"64 nested groups", jsgf(std::string(63, '(') + "lamb" + std::string(63, ')')), 1},
       {"65 nested groups", jsgf(std::string(65, '(') + "lamb" + std::string(65, ')')), 0},
   };

@@ -98,6 +98,29 @@ TEST(JsgfParserTest, StackedRepetitionDoublesTheGraph) {
   EXPECT_EQ(bound.depth, 61u);
 }
 
+TEST(JsgfParserTest, CountsTheEmptyTransitions) {
+  const std::string twoRules = "#JSGF V1.0;\ngrammar test;\n<a> = [lamb] plum;\n";
+  const struct {
+    std::string text;
+    uint64_t nulls;
+  } cases[] = {
+      {grammarOf("lamb plum | rom"), 0},
+      {grammarOf("lamb <NULL> | rom"), 1},
+      {grammarOf("[lamb] [plum rom]"), 2},
+      {grammarOf("lamb+"), 1},
+      {grammarOf("lamb*"), 2},
+      {grammarOf("[lamb]+"), 3},
+      {grammarOf("<NULL>++++++++++"), 2047},
+      {twoRules + "public <top> = <a> <a>*;\n", 1 + 3},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const std::optional<JsgfGrammar> grammar = JsgfGrammar::parse(c.text, error);
+    ASSERT_TRUE(grammar) << c.text << error;
+    EXPECT_EQ(grammar->expansion(threePhones, 1000000).nulls, c.nulls) << c.text;
+  }
+}
+
 TEST(JsgfParserTest, RuleReferencesAreExpandedWhereTheyStand) {
   // Each rule refers to the one before twice: 2^20 copies of the first, in a few lines.
   std::string text = "#JSGF V1.0;\ngrammar test;\n<r0> = lamb | plum;\n";
