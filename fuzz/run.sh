@@ -8,7 +8,7 @@ set -uo pipefail
 build=${1:?usage: fuzz/run.sh BUILD_DIR SECONDS}
 seconds=${2:?usage: fuzz/run.sh BUILD_DIR SECONDS}
 here=$(cd "$(dirname "$0")" && pwd)
-targets=(room_set_fuzz timeline_fuzz wav_decoding_fuzz voice_text_fuzz)
+targets=(room_set_fuzz timeline_fuzz wav_decoding_fuzz voice_text_fuzz speech_recognizer_fuzz)
 
 pids=()
 for t in "${targets[@]}"; do

@@ -9,17 +9,22 @@
 #include <unordered_set>
 
 #include "native/speech_recognizer/decoder_log.h"
+#include "native/speech_recognizer/input_guard.h"
 #include "native/speech_recognizer/recognizer.h"
+#include "native/speech_recognizer/recognizer_log.h"
 
 namespace native {
 
 class HandleRegistry {
  public:
-  // One recognizer with the lock that serialises calls on it.
+  // One recognizer with the lock that serialises calls on it, and the checks of the texts
+  // handed to it (with their own log lines).
   struct Slot {
     explicit Slot(DecoderLog& decoderLog) : recognizer(decoderLog) {}
     std::mutex mutex;
     Recognizer recognizer;
+    InputGuard guard;
+    RecognizerLog guardLog;
   };
 
   // Process-wide because the decoder library's log sink is; never destroyed, so late calls

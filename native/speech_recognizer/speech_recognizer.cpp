@@ -1,8 +1,10 @@
-// The C entry points: look the handle up, serialise on it, and turn every failure (unknown
-// handle, null text, exception) into the documented 0 / null instead of letting it escape.
+// The C entry points: look the handle up, serialise on it, check the texts (input_guard.h), and
+// turn every failure (unknown handle, null text, refused text, exception) into the documented
+// 0 / null instead of letting it escape.
 #include "native/speech_recognizer/speech_recognizer.h"
 
 #include <mutex>
+#include <string>
 #include <string_view>
 
 #include "native/speech_recognizer/handle_registry.h"
@@ -11,17 +13,23 @@ namespace {
 
 using native::HandleRegistry;
 using native::Recognizer;
+using Slot = HandleRegistry::Slot;
 
 template <typename Result, typename Call>
-Result withRecognizer(void* handle, Result failure, Call&& call) noexcept {
+Result withSlot(void* handle, Result failure, Call&& call) noexcept {
   try {
-    const std::shared_ptr<HandleRegistry::Slot> slot = HandleRegistry::instance().find(handle);
+    const std::shared_ptr<Slot> slot = HandleRegistry::instance().find(handle);
     if (!slot) return failure;
     const std::lock_guard lock(slot->mutex);
-    return call(slot->recognizer);
+    return call(*slot);
   } catch (...) {
     return failure;
   }
+}
+
+template <typename Result, typename Call>
+Result withRecognizer(void* handle, Result failure, Call&& call) noexcept {
+  return withSlot(handle, failure, [&](Slot& slot) { return call(slot.recognizer); });
 }
 
 template <typename Call>
@@ -33,6 +41,13 @@ void withRecognizer(void* handle, Call&& call) noexcept {
 }
 
 int32_t okFlag(bool ok) { return ok ? 1 : 0; }
+
+// True when the guard let the text through; else its reason is logged.
+bool passes(Slot& slot, std::string_view what, const std::string& problem) {
+  if (problem.empty()) return true;
+  slot.guardLog.write("refused ", what, ": ", problem);
+  return false;
+}
 
 }  // namespace
 
@@ -55,7 +70,11 @@ void disposeSR(void* handle) {
 }
 
 void printLog(void* handle, int32_t enabled) {
-  withRecognizer(handle, [&](Recognizer& recognizer) { recognizer.setPrintLog(enabled != 0); });
+  withSlot(handle, false, [&](Slot& slot) {
+    slot.recognizer.setPrintLog(enabled != 0);
+    slot.guardLog.setPrintToStderr(enabled != 0);
+    return true;
+  });
   try {
     HandleRegistry::instance().setPrintLog(handle, enabled != 0);
   } catch (...) {
@@ -64,7 +83,11 @@ void printLog(void* handle, int32_t enabled) {
 }
 
 void saveLogIntoFile(void* handle, int32_t enabled) {
-  withRecognizer(handle, [&](Recognizer& recognizer) { recognizer.setSaveLog(enabled != 0); });
+  withSlot(handle, false, [&](Slot& slot) {
+    slot.recognizer.setSaveLog(enabled != 0);
+    slot.guardLog.setSaveToFile(enabled != 0);
+    return true;
+  });
 }
 
 void setThreshold(void* handle, double keywordThreshold) {
@@ -78,33 +101,63 @@ void setVadThreshold(void* handle, double vadThreshold) {
 
 void setBaseGrammar(void* handle, const char* grammarName) {
   if (!grammarName) return;
-  withRecognizer(handle, [&](Recognizer& recognizer) { recognizer.setBaseGrammar(grammarName); });
+  withSlot(handle, false, [&](Slot& slot) {
+    const std::string_view name(grammarName);
+    // An empty name asks for no base grammar.
+    if (!name.empty() && !passes(slot, "base grammar", slot.guard.checkSearchName(name))) {
+      return false;
+    }
+    slot.recognizer.setBaseGrammar(name);
+    return true;
+  });
 }
 
 int32_t runRecognizerSetup(void* handle, const char* acousticModelDir) {
   if (!acousticModelDir) return 0;
-  return withRecognizer(handle, int32_t{0}, [&](Recognizer& recognizer) {
-    return okFlag(recognizer.setup(acousticModelDir));
+  return withSlot(handle, int32_t{0}, [&](Slot& slot) {
+    if (!slot.recognizer.setup(acousticModelDir)) {
+      slot.guard.clear();
+      return 0;
+    }
+    if (!slot.guard.setup(acousticModelDir)) {
+      slot.guardLog.write("the phones of the acoustic model in '", acousticModelDir,
+                          "' cannot be read");
+      return 0;
+    }
+    return 1;
   });
 }
 
 int32_t addWordIntoDictionary(void* handle, const char* word, const char* phones) {
   if (!word || !phones) return 0;
-  return withRecognizer(handle, int32_t{0}, [&](Recognizer& recognizer) {
-    return okFlag(recognizer.addWord(word, phones));
+  return withSlot(handle, int32_t{0}, [&](Slot& slot) {
+    if (!passes(slot, "word", slot.guard.checkWord(word, phones))) return 0;
+    const std::string_view base = native::InputGuard::baseWord(word);
+    if (!slot.recognizer.addWord(base, phones)) return 0;
+    slot.guard.addedWord(base, phones);
+    return 1;
   });
 }
 
 int32_t addGrammarString(void* handle, const char* grammarName, const char* jsgf) {
   if (!grammarName || !jsgf) return 0;
-  return withRecognizer(handle, int32_t{0}, [&](Recognizer& recognizer) {
-    return okFlag(recognizer.addGrammar(grammarName, jsgf));
+  return withSlot(handle, int32_t{0}, [&](Slot& slot) {
+    std::string text;
+    if (!passes(slot, "grammar name", slot.guard.checkSearchName(grammarName)) ||
+        !passes(slot, std::string("grammar '") + grammarName + "'",
+                slot.guard.checkGrammar(jsgf, text))) {
+      return 0;
+    }
+    return okFlag(slot.recognizer.addGrammar(grammarName, text));
   });
 }
 
 void setKeyword(void* handle, const char* keyword) {
   if (!keyword) return;
-  withRecognizer(handle, [&](Recognizer& recognizer) { recognizer.setKeyword(keyword); });
+  withSlot(handle, false, [&](Slot& slot) {
+    return passes(slot, "keyword", slot.guard.checkKeyword(keyword)) &&
+           slot.recognizer.setKeyword(keyword);
+  });
 }
 
 int32_t startListeningMic(void* handle) {
@@ -125,8 +178,9 @@ const char* getRecognitionResult(void* handle) {
 
 int32_t changeGrammar(void* handle, const char* grammarName) {
   if (!grammarName) return 0;
-  return withRecognizer(handle, int32_t{0}, [&](Recognizer& recognizer) {
-    return okFlag(recognizer.selectGrammar(grammarName));
+  return withSlot(handle, int32_t{0}, [&](Slot& slot) {
+    if (!passes(slot, "grammar name", slot.guard.checkSearchName(grammarName))) return 0;
+    return okFlag(slot.recognizer.selectGrammar(grammarName));
   });
 }
 

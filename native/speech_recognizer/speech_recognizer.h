@@ -42,10 +42,32 @@ SPEECH_RECOGNIZER_API void setBaseGrammar(void* handle, const char* grammarName)
 // end its process) gives 0 here and the caller lives on. It is then loaded twice: for the
 // decoder, and for the one that checks doubtful phrases.
 SPEECH_RECOGNIZER_API int32_t runRecognizerSetup(void* handle, const char* acousticModelDir);
+
+// Texts are checked before the decoder sees them; a refused one gives 0 (or, for setKeyword,
+// leaves the keyword as it was) and changes nothing.
+// A word is printable bytes without blanks and without ; = | * + < > ( ) [ ] { } / \ or the
+// double quote, and does not start with "__"; "word(2)", "word(3)"... stand for "word" (another
+// of its pronunciations, as dictionaries write them). Its phones, separated by blanks, are phones
+// of the loaded model (its mdef's base phones, case as there).
 SPEECH_RECOGNIZER_API int32_t addWordIntoDictionary(void* handle, const char* word,
                                                     const char* phones);
+// The grammar name has no control characters. The text is JSGF of the kind the decoder handles
+// well: "#JSGF" at its very start, one "grammar" declaration, exactly one public rule, rules
+// with alternatives, sequences, groups, optionals, * and +, tags, <NULL>, weights (between
+// 0.000001 and 1000000, before an alternative, at most 1 before <NULL> alone) and comments; no
+// imports, quoted tokens, <VOID>, rules of other grammars, undefined or repeated rules, or rules
+// that refer to themselves. Its words were added with addWordIntoDictionary. The word graph the
+// decoder would build from it is bounded before it is built, since nested repetition grows it
+// exponentially (18 stacked "+" would keep the decoder busy for minutes): at most 5000 states,
+// 10000 transitions, 100000 phones over its word transitions (counting every pronunciation of each
+// word), 100 empty transitions (each <NULL>, optional and repetition adds one, a "*" two, and
+// repeating something repeats its own), and rules, groups and repetitions nested at most 64
+// deep. A list of about a thousand
+// commands of a few words each fits. A refused grammar leaves the searches as they were.
 SPEECH_RECOGNIZER_API int32_t addGrammarString(void* handle, const char* grammarName,
                                                const char* jsgf);
+// Words separated by blanks (no other control characters), each added with
+// addWordIntoDictionary: the model's fillers and the library's own words are refused.
 SPEECH_RECOGNIZER_API void setKeyword(void* handle, const char* keyword);
 
 SPEECH_RECOGNIZER_API int32_t startListeningMic(void* handle);

@@ -12,11 +12,6 @@
 
 #include "tests/native/speech_recognizer/recognizer_fixture.h"
 
-// The decoder library's grammar parser loses its tokens on a syntax error; that leak is theirs.
-// It is built without frame pointers, so only the slow unwinder sees the parser frames.
-extern "C" const char* __lsan_default_suppressions() { return "leak:yyparse\nleak:yylex\n"; }
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
-
 namespace speech_recognizer_test {
 namespace {
 
