@@ -34,7 +34,7 @@ constexpr int kWeighEvery = 20;
 // A single phrase says little: its advantage counts up to this much (acoustic score per frame),
 // and the model's mean is taken only when it fits better by this much on average.
 constexpr double kMaxAdvantage = 6;
-constexpr double kModelMeanAdvantage = 1.5;
+constexpr double kModelMeanAdvantage = 2.5;
 
 }  // namespace
 
