@@ -4,7 +4,9 @@
 // right of the words spoken; for unlisted words the false results per word, for a chant with
 // short gaps the results per two seconds and how long after each word's end its result came.
 //
-//   speech_accuracy [VOICE ...] [--only CONDITION ...] [--keep DIR]
+//   speech_accuracy [VOICE ...] [--only CONDITION ...] [--realisations N] [--keep DIR]
+//
+// Noisy conditions are summed over N realisations of the noise (3 unless told otherwise).
 //
 // The speech level is that of the loudest voiced stretches (10 ms frames within 30 dB of the
 // loudest frame), so a signal-to-noise ratio compares the noise with the words, not with the
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,8 +26,8 @@
 #include "scenes/chakra_reporter.h"
 #include "scenes/chakra_scene.h"
 #include "tests/support/speech_audio.h"
-#include "tests/support/wav_reader.h"
 #include "tests/support/test_platform.h"
+#include "tests/support/wav_reader.h"
 #include "tests/voice/voice_test_support.h"
 #include "voice/parlomir.h"
 
@@ -70,6 +73,9 @@ constexpr double kLeadSeconds = 1.5;
 constexpr double kGapSeconds = 1.0;
 constexpr int kChantRepeats = 50;
 constexpr double kChantGapSeconds = 0.15;
+// Noisy conditions are heard in several realisations of the noise, each this much further into
+// sox's repeatable noise.
+constexpr double kRealisationSeconds = 61;
 
 // Every word some chakra accepts, each once, in the level's order.
 Strings acceptedWords() {
@@ -186,15 +192,19 @@ std::optional<Audio> speak(const std::string& voiceName, const Condition& c, con
 }
 
 // Adds sox's steady noise of that colour at the ratio asked for, mixed by sox.
-bool addNoise(Audio& audio, const Condition& c, const std::filesystem::path& folder) {
+bool addNoise(Audio& audio, const Condition& c, const std::filesystem::path& folder,
+              int realisation) {
   const std::filesystem::path clean = folder / "clean.wav";
   const std::filesystem::path noise = folder / "noise.wav";
   const std::filesystem::path mixed = folder / "mixed.wav";
   voice::test::writeWav(clean, audio.samples);
-  const std::string seconds = std::to_string(static_cast<double>(audio.samples.size()) / kRate);
+  // sox's noise repeats from run to run; each realisation is a later stretch of it.
+  const double offset = kRealisationSeconds * realisation;
+  const std::string seconds =
+      std::to_string(static_cast<double>(audio.samples.size()) / kRate + offset);
   if (!speech_audio::runProgram({"sox", "-R", "-q", "-n", "-r", std::to_string(kRate), "-b", "16",
-                                 "-c", "1", noise.string(), "synth", seconds, c.noise, "vol",
-                                 "0.5"})) {
+                                 "-c", "1", noise.string(), "synth", seconds, c.noise, "vol", "0.5",
+                                 "trim", std::to_string(offset)})) {
     return false;
   }
   const std::optional<speech_audio::PcmAudio> generated = speech_audio::readWav(noise);
@@ -252,7 +262,8 @@ struct Row {
 bool verbose = false;
 bool keepWords = false;
 
-Row measure(const std::string& voiceName, const Condition& c, const std::filesystem::path& folder) {
+Row measure(const std::string& voiceName, const Condition& c, const std::filesystem::path& folder,
+            int realisation) {
   Strings words;
   double gap = kGapSeconds;
   if (c.kind == Kind::Listed) {
@@ -266,7 +277,7 @@ Row measure(const std::string& voiceName, const Condition& c, const std::filesys
     gap = kChantGapSeconds;
   }
   std::optional<Audio> audio = speak(voiceName, c, words, gap);
-  if (!audio || (!c.noise.empty() && !addNoise(*audio, c, folder))) return {};
+  if (!audio || (!c.noise.empty() && !addNoise(*audio, c, folder, realisation))) return {};
   const std::vector<Heard> heard = listen(*audio, folder);
   if (keepWords) {
     FILE* out = std::fopen((folder / "words.txt").c_str(), "w");
@@ -314,10 +325,13 @@ int main(int argc, char** argv) {
   Strings voices;
   Strings only;
   std::optional<std::filesystem::path> keep;
+  int realisations = 3;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--only" && i + 1 < argc) {
       only.emplace_back(argv[++i]);
+    } else if (a == "--realisations" && i + 1 < argc) {
+      realisations = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--verbose") {
       verbose = true;
     } else if (a == "--keep" && i + 1 < argc) {
@@ -337,7 +351,22 @@ int main(int argc, char** argv) {
       const std::filesystem::path folder =
           keep ? *keep / (voiceName + "-" + c.name) : scratch.path();
       std::filesystem::create_directories(folder);
-      const Row row = measure(voiceName, c, folder);
+      // Clean speech is the same every time; noisy speech is summed over the realisations.
+      const int runs = c.noise.empty() ? 1 : realisations;
+      Row row;
+      for (int run = 0; run < runs; ++run) {
+        const Row one = measure(voiceName, c, folder, run);
+        if (one.spoken == 0) {
+          row = {};
+          break;
+        }
+        row.right += one.right;
+        row.spoken += one.spoken;
+        row.results += one.results;
+        row.audioSeconds += one.audioSeconds;
+        row.meanLatency = one.meanLatency;
+        row.maxLatency = std::max(row.maxLatency, one.maxLatency);
+      }
       if (row.spoken == 0) {
         std::printf("%-5s  %-13s  could not make the audio (flite or sox missing?)\n",
                     voiceName.c_str(), c.name.c_str());

@@ -7,6 +7,7 @@
 #include <sphinxbase/feat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 
 namespace native {
@@ -21,6 +22,19 @@ constexpr int kMaxFramesOut = 4;
 constexpr double kFramesAveraged = 100;
 // Weighed on synthesized speech, clean and in noise: the share of quiet frames in the mean.
 constexpr double kQuietShare = 0.15;
+// The choice between the voice's mean and the model's follows about this many phrases. Weighing
+// aligns a phrase twice with every senone scored, so only the first kWeighedFirst phrases are
+// weighed, up to kWeighedUnsure while the choice is within kUnsure of changing, and then only
+// every kWeighEvery-th phrase, to follow a new voice or room.
+constexpr double kPhrasesAveraged = 8;
+constexpr int kWeighedFirst = 4;
+constexpr int kWeighedUnsure = 8;
+constexpr double kUnsure = 2;
+constexpr int kWeighEvery = 20;
+// A single phrase says little: its advantage counts up to this much (acoustic score per frame),
+// and the model's mean is taken only when it fits better by this much on average.
+constexpr double kMaxAdvantage = 6;
+constexpr double kModelMeanAdvantage = 2.5;
 
 }  // namespace
 
@@ -42,6 +56,10 @@ void CepstralMean::clear() {
   length_ = 0;
   voice_ = {};
   quiet_ = {};
+  modelMean_.clear();
+  modelAdvantage_ = 0;
+  weighed_ = 0;
+  sinceWeighed_ = 0;
 }
 
 bool CepstralMean::setup(cmd_ln_s* decoderConfig) {
@@ -75,11 +93,19 @@ bool CepstralMean::ready() const { return voice_.frames >= kReadyVoicedFrames; }
 
 bool CepstralMean::estimate(std::vector<float>& mean) const {
   if (!ready()) return false;
+  if (modelAdvantage_ > kModelMeanAdvantage && modelMean_.size() == static_cast<size_t>(length_)) {
+    mean = modelMean_;
+  } else {
+    ownMean(mean);
+  }
+  return true;
+}
+
+void CepstralMean::ownMean(std::vector<float>& mean) const {
   const double quietShare = quiet_.frames > 0 ? kQuietShare : 0.0;
   mean.resize(static_cast<size_t>(length_));
   for (size_t i = 0; i < mean.size(); ++i)
     mean[i] = static_cast<float>((1 - quietShare) * voice_.mean[i] + quietShare * quiet_.mean[i]);
-  return true;
 }
 
 void CepstralMean::applyTo(ps_decoder_s* decoder) {
@@ -87,6 +113,38 @@ void CepstralMean::applyTo(ps_decoder_s* decoder) {
   cmn_t* cmn = ps_get_feat(decoder)->cmn_struct;
   if (!cmn || cmn->veclen != length_ || !estimate(mixed_)) return;
   cmn_live_set(cmn, mixed_.data());
+}
+
+void CepstralMean::keepModelMean(ps_decoder_s* decoder) {
+  modelMean_.clear();
+  if (!decoder) return;
+  cmn_t* cmn = ps_get_feat(decoder)->cmn_struct;
+  if (!cmn || cmn->veclen != length_) return;
+  modelMean_.resize(static_cast<size_t>(length_));
+  cmn_live_get(cmn, modelMean_.data());
+}
+
+bool CepstralMean::candidates(std::vector<float>& own, std::vector<float>& model) const {
+  if (!ready() || modelMean_.size() != static_cast<size_t>(length_)) return false;
+  ownMean(own);
+  model = modelMean_;
+  return true;
+}
+
+void CepstralMean::weigh(double modelAdvantage) {
+  weighed_ += 1;
+  sinceWeighed_ = 0;
+  const double step = 1.0 / std::min<double>(weighed_, kPhrasesAveraged);
+  modelAdvantage_ +=
+      (std::clamp(modelAdvantage, -kMaxAdvantage, kMaxAdvantage) - modelAdvantage_) * step;
+}
+
+bool CepstralMean::takeTurnToWeigh() {
+  if (!ready() || modelMean_.empty()) return false;
+  if (weighed_ < kWeighedFirst) return true;
+  if (weighed_ < kWeighedUnsure && std::abs(modelAdvantage_ - kModelMeanAdvantage) < kUnsure)
+    return true;
+  return ++sinceWeighed_ >= kWeighEvery;
 }
 
 }  // namespace native

@@ -4,6 +4,8 @@
 // utterance ends cleanly); the acoustic model wants the mean of speech with a little silence, as
 // in the utterances it was trained on. This computes the decoder's cepstra alongside it, keeps a
 // running mean of the voiced frames and one of the quiet frames, and hands the decoder their mix.
+// Some voices are heard better with the model's own initial mean than with their own: which of
+// the two the decoder gets follows how well the phrases heard so far fit the model under each.
 #pragma once
 
 #include <cstddef>
@@ -36,8 +38,21 @@ class CepstralMean {
   // Gives the decoder the estimate as its cepstral mean once it is ready; before, the decoder
   // keeps its own.
   void applyTo(ps_decoder_s* decoder);
-  // The estimate; false (and `mean` untouched) before it is ready.
+  // The estimate, the voice's own or the model's; false (and `mean` untouched) before it is
+  // ready.
   bool estimate(std::vector<float>& mean) const;
+
+  // Keeps the decoder's initial mean, the one the model comes with.
+  void keepModelMean(ps_decoder_s* decoder);
+  // Both candidates, the voice's own mix and the model's mean; false before the voice's is ready
+  // or without the model's.
+  bool candidates(std::vector<float>& own, std::vector<float>& model) const;
+  // How much better (acoustic score per frame) a phrase fitted under the model's mean than under
+  // the voice's own; the estimate follows the running mean of these.
+  void weigh(double modelAdvantage);
+  // Asked for every phrase heard: true when this one should be weighed, each at first, then now
+  // and then to follow a new voice or room.
+  bool takeTurnToWeigh();
 
   static constexpr double kReadyVoicedFrames = 40;
 
@@ -48,11 +63,18 @@ class CepstralMean {
     void add(const float* cepstrum);
   };
 
+  // The mix of the voiced and the quiet frames' means.
+  void ownMean(std::vector<float>& mean) const;
+
   fe_s* fe_ = nullptr;
   float** cepstra_ = nullptr;  // a few frames of output, as the feature extractor wants it
   int length_ = 0;
   Running voice_;
   Running quiet_;
+  std::vector<float> modelMean_;
+  double modelAdvantage_ = 0;  // running mean over the phrases weighed
+  int weighed_ = 0;
+  int sinceWeighed_ = 0;      // phrases not weighed since the last one that was
   std::vector<float> mixed_;  // reused by applyTo
 };
 

@@ -59,6 +59,8 @@ constexpr double kMinPhraseFit = -41;
 constexpr double kQuietFit = -16;
 // The words are aligned with this many frames of the quiet around them, at most.
 constexpr int kCheckedQuietFrames = 30;
+// Weighing the cepstral means needs only the words, with a little quiet for their edges.
+constexpr int kWeighedQuietFrames = 8;
 
 // Dictionary word of the pause after each phrase; the prefix keeps it apart from the
 // application's words.
@@ -298,6 +300,7 @@ bool Recognizer::setup(std::string_view acousticModelDir) {
     verifier_.clear();
     return false;
   }
+  cepstralMean_.keepModelMean(decoder_.get());
   log_.write("acoustic model loaded from '", dirText, "'");
   return true;
 }
@@ -620,7 +623,11 @@ bool Recognizer::takePhrases(bool final) {
       if (!heard)
         log_.write("'", phrase.text, "' dropped: it fits the audio too poorly (", fit, ")");
     }
-    if (heard) pushResult(phrase.text);
+    if (heard) {
+      pushResult(phrase.text);
+      if (cepstralMean_.takeTurnToWeigh())
+        weighMeans(phrase.text, phrase.start, phrase.end, phrase.before, phrase.after);
+    }
     takenUpTo_ = phrase.end;
     took = true;
     return true;
@@ -680,23 +687,29 @@ double Recognizer::quietMisfit(const Quiet& quiet) {
   return quiet.voicedShare * std::min(0.0, quiet.fit - kQuietFit);
 }
 
-std::optional<double> Recognizer::checkedWordFit(const std::string& text, int start, int end,
-                                                 const Quiet& before, const Quiet& after) {
-  if (!verifier_.ready()) return std::nullopt;
+size_t Recognizer::phraseAudio(int start, int end, const Quiet& before, const Quiet& after,
+                               int quietFrames) {
   const int first =
-      before.last >= before.first ? std::max(before.first, start - kCheckedQuietFrames) : start;
-  const int last =
-      after.last >= after.first ? std::min(after.last, end + kCheckedQuietFrames) : end;
+      before.last >= before.first ? std::max(before.first, start - quietFrames) : start;
+  const int last = after.last >= after.first ? std::min(after.last, end + quietFrames) : end;
   const uint64_t from = utteranceStart_ + static_cast<uint64_t>(std::max(0, first));
   const uint64_t to = utteranceStart_ + static_cast<uint64_t>(last) + 1;
   const uint64_t oldest =
       history_.count() > history_.capacity() ? history_.count() - history_.capacity() : 0;
-  if (from < oldest || to > history_.count() || to <= from) return std::nullopt;
+  if (from < oldest || to > history_.count() || to <= from) return 0;
   checkSamples_.clear();
   for (uint64_t index = from; index < to; ++index) {
     const int16_t* frame = history_.frame(index);
     checkSamples_.insert(checkSamples_.end(), frame, frame + kFrameSamples);
   }
+  return static_cast<size_t>(to - from);
+}
+
+std::optional<double> Recognizer::checkedWordFit(const std::string& text, int start, int end,
+                                                 const Quiet& before, const Quiet& after) {
+  if (!verifier_.ready()) return std::nullopt;
+  const size_t frames = phraseAudio(start, end, before, after, kCheckedQuietFrames);
+  if (frames == 0) return std::nullopt;
   checkWords_ = splitBlanks(text);
   // The latest estimate, which has heard the phrase itself: the first phrase of all was
   // decoded before there was one.
@@ -705,8 +718,21 @@ std::optional<double> Recognizer::checkedWordFit(const std::string& text, int st
     checkMean_.resize(cmn ? static_cast<size_t>(cmn->veclen) : 0);
     if (cmn) cmn_live_get(cmn, checkMean_.data());
   }
-  return verifier_.wordFit(checkWords_, checkSamples_.data(), static_cast<size_t>(to - from),
-                           checkMean_);
+  return verifier_.wordFit(checkWords_, checkSamples_.data(), frames, checkMean_);
+}
+
+void Recognizer::weighMeans(const std::string& text, int start, int end, const Quiet& before,
+                            const Quiet& after) {
+  if (!verifier_.ready() || !cepstralMean_.candidates(checkMean_, modelMean_)) return;
+  const size_t frames = phraseAudio(start, end, before, after, kWeighedQuietFrames);
+  if (frames == 0) return;
+  checkWords_ = splitBlanks(text);
+  const std::optional<double> own =
+      verifier_.wordFit(checkWords_, checkSamples_.data(), frames, checkMean_);
+  const std::optional<double> model =
+      verifier_.wordFit(checkWords_, checkSamples_.data(), frames, modelMean_);
+  if (!own || !model) return;
+  cepstralMean_.weigh(*model - *own);
 }
 
 double Recognizer::voicedShare(int first, int last) const {

@@ -90,6 +90,13 @@ class Recognizer {
   // done (the audio is no longer kept, say).
   std::optional<double> checkedWordFit(const std::string& text, int start, int end,
                                        const Quiet& before, const Quiet& after);
+  // Copies the phrase's audio, with at most `quietFrames` of the quiet on either side, into
+  // checkSamples_; its frame count, or 0 when the audio is no longer kept.
+  size_t phraseAudio(int start, int end, const Quiet& before, const Quiet& after, int quietFrames);
+  // Aligns the heard phrase under the voice's own cepstral mean and under the model's and tells
+  // the estimate which fitted better.
+  void weighMeans(const std::string& text, int start, int end, const Quiet& before,
+                  const Quiet& after);
   // Ends the utterance at the last handed-out phrase and goes on from there in a new one.
   bool restartUtterance();
   void pushResult(std::string text);
@@ -138,6 +145,7 @@ class Recognizer {
   std::vector<int16_t> checkSamples_;  // reused by checkedWordFit
   std::vector<std::string> checkWords_;
   std::vector<float> checkMean_;
+  std::vector<float> modelMean_;                     // reused by weighMeans
   std::vector<std::set<std::string>> grammarWords_;  // per grammar, in the order of grammars_
 
   bool listening_ = false;

@@ -1,0 +1,94 @@
+// The cepstral mean handed to the decoder, through the C interface with synthesized voices: a
+// voice the model hears better under its own initial mean than under the voice's (the female
+// one) and a voice heard better under its own (the male one) both get the chakra words right
+// through one long stream.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "native/speech_recognizer/speech_recognizer.h"
+#include "tests/support/speech_audio.h"
+
+namespace {
+
+using speech_audio::AudioStream;
+using speech_audio::SpeechSynth;
+using Words = std::vector<std::string>;
+
+struct Pronunciation {
+  const char* word;
+  const char* phones;
+};
+
+// The chakra level's words.
+constexpr Pronunciation kDictionary[] = {
+    {"lamb", "L AE M"},   {"plum", "P L AH M"}, {"long", "L AO NG"}, {"van", "V AE N"},
+    {"rom", "R AA M"},    {"mom", "M AA M"},    {"one", "W AH N"},   {"warm", "W AO R M"},
+    {"drum", "D R AH M"}, {"run", "R AH N"},    {"yam", "Y AE M"},   {"yum", "Y AH M"},
+    {"bom", "B AA M"},    {"hum", "HH AH M"},   {"home", "HH OW M"}, {"on", "AA N"},
+};
+constexpr const char* kGrammar =
+    "#JSGF V1.0;\ngrammar chakra;\npublic <word> = lamb | plum | long | van | rom | mom | one | "
+    "warm | drum | run | yam | yum | bom | hum | home | on;\n";
+
+constexpr int32_t kChunkBytes[] = {444};
+
+// Words of `heard` that match `spoken` in order (the longest common subsequence).
+size_t matchedInOrder(const Words& spoken, const Words& heard) {
+  std::vector<std::vector<size_t>> best(spoken.size() + 1, std::vector<size_t>(heard.size() + 1));
+  for (size_t i = 1; i <= spoken.size(); ++i) {
+    for (size_t j = 1; j <= heard.size(); ++j) {
+      best[i][j] = spoken[i - 1] == heard[j - 1] ? best[i - 1][j - 1] + 1
+                                                 : std::max(best[i - 1][j], best[i][j - 1]);
+    }
+  }
+  return best[spoken.size()][heard.size()];
+}
+
+class CepstralMeanTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    handle_ = makeSR();
+    setVadThreshold(handle_, 4.0);
+    setBaseGrammar(handle_, "main");
+    ASSERT_EQ(runRecognizerSetup(handle_, SPEECH_MODEL_DIR), 1);
+    for (const Pronunciation& entry : kDictionary) {
+      ASSERT_EQ(addWordIntoDictionary(handle_, entry.word, entry.phones), 1) << entry.word;
+    }
+    ASSERT_EQ(addGrammarString(handle_, "main", kGrammar), 1);
+    ASSERT_EQ(startListeningMic(handle_), 1);
+  }
+  void TearDown() override { disposeSR(handle_); }
+
+  void* handle_ = nullptr;
+};
+
+TEST_P(CepstralMeanTest, EveryVoiceGetsTheChakraWordsRightThroughOneStream) {
+  // With the voice's own mean alone the female voice got 24 of these 32 words right; with the
+  // model's mean alone the male voice loses about one word in eight.
+  SpeechSynth synth(GetParam());
+  Words spoken;
+  AudioStream stream;
+  stream.addSilence(600);
+  for (int round = 0; round < 2; ++round) {
+    for (const Pronunciation& entry : kDictionary) {
+      const std::optional<std::vector<int16_t>> samples = synth.speak(entry.word);
+      ASSERT_TRUE(samples) << "flite could not speak '" << entry.word << "'";
+      stream.addWord(*samples);
+      stream.addSilence(700);
+      spoken.emplace_back(entry.word);
+    }
+  }
+  stream.addSilence(1000);
+  const Words heard = speech_audio::texts(speech_audio::feed(handle_, stream.bytes(), kChunkBytes));
+  EXPECT_GE(matchedInOrder(spoken, heard), 28u) << ::testing::PrintToString(heard);
+  EXPECT_LE(heard.size(), spoken.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Voices, CepstralMeanTest, ::testing::Values("slt", "rms"));
+
+}  // namespace
