@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/core/transform.h"
+#include "engine/math/mathf.h"
 #include "engine/render/canvas_renderer.h"
 #include "engine/render/gl/gl_backend_state.h"
 #include "engine/render/gl/gl_device.h"
@@ -138,7 +139,28 @@ void GlRenderBackend::State::drawStream(const Renderer& renderer, GLenum mode, c
   issue(draw, pass);
 }
 
-void GlRenderBackend::State::issue(const Draw& draw, const Pass& pass) {
+int GlRenderBackend::State::variantFor(const Draw& draw, const Pass& pass) {
+  switch (draw.program->source().variants) {
+    case GlShaderSource::Variants::None:
+      break;
+    case GlShaderSource::Variants::SkyPanorama: {
+      int width = 0, height = 0;
+      if (Texture* t = textureValue(draw.material, ShaderPropertyNames::kMainTex)) {
+        textureOf(t, &pass, width, height);
+      }
+      return width > 0 && height > 0 ? 1 : 0;
+    }
+    case GlShaderSource::Variants::PortalEye: {
+      const int forced =
+          mathf::roundToInt(vectorValue(draw.material, draw.shader, forceEyeId, {}).x);
+      return (forced < 0 ? pass.eyeIndex : forced) == 0 ? 0 : 1;
+    }
+  }
+  return 0;
+}
+
+void GlRenderBackend::State::issue(Draw draw, const Pass& pass) {
+  draw.program = &draw.program->variant(variantFor(draw, pass));
   GlProgram& program = *draw.program;
   const RenderStateHints& hints = draw.shader->state();
   glUseProgram(program.name());

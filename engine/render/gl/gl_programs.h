@@ -28,6 +28,14 @@ struct GlShaderSource {
   bool sky = false;
   // Pulled slightly towards the camera, so it wins against surfaces in the same plane.
   bool depthOffset = false;
+  // A choice the draw settles (MINDFUL_VARIANT 0 or 1 in the fragment stage) instead of a
+  // branch every fragment runs: a software rasterizer pays for both sides of a branch.
+  enum class Variants {
+    None,
+    SkyPanorama,  // 1: "_MainTex" is set, the sky samples it as a panorama
+    PortalEye,    // 1: the right eye's view ("_ForceEye", else the pass's eye)
+  };
+  Variants variants = Variants::None;
 };
 
 // Every shader the back end knows; programs for other names use kGlFallbackShader's source.
@@ -66,8 +74,9 @@ class GlProgram final : public BackendResource {
  public:
   // Compiles and links; on failure ok() is false and log() says why. Property names are
   // interned into `names` (the shader's).
+  // A source with variants builds variant 1 beside variant 0 (this program).
   GlProgram(std::shared_ptr<GlDevice> device, const GlShaderSource& source,
-            ShaderPropertyNames& names);
+            ShaderPropertyNames& names, int variant = 0);
   ~GlProgram() override;
 
   bool ok() const { return program_ != 0; }
@@ -78,6 +87,8 @@ class GlProgram final : public BackendResource {
   const GlBuiltinUniforms& builtins() const { return builtins_; }
   const std::vector<GlUniform>& uniforms() const { return uniforms_; }
   bool usesLights() const { return builtins_.lightCount >= 0; }
+  // This program for variant 0, its sibling for 1 (itself when the source has none).
+  GlProgram& variant(int v) { return v == 1 && variant1_ ? *variant1_ : *this; }
 
   // The camera pass whose uniforms the program holds, so a pass loads them once per program.
   std::uint64_t passSerial = 0;
@@ -92,6 +103,8 @@ class GlProgram final : public BackendResource {
   std::string log_;
   GlBuiltinUniforms builtins_;
   std::vector<GlUniform> uniforms_;
+  int variant_ = 0;
+  std::unique_ptr<GlProgram> variant1_;
 };
 
 }  // namespace engine

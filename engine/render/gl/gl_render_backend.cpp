@@ -62,6 +62,7 @@ GlRenderBackend::State::State(World& w, std::shared_ptr<GlDevice> d, int ew, int
   solid(black, {0, 0, 0, 255});
   sprite = createGlParticleSprite();
   fadeInId = shaders.propertyToId("_FadeIn");
+  forceEyeId = shaders.propertyToId("_ForceEye");
   fadeOutId = shaders.propertyToId("_FadeOut");
 
   glGenVertexArrays(1, &streamVao);

@@ -80,27 +80,23 @@ uniform int mindful_LightCount;
 uniform vec4 mindful_LightPosition[kMaxLights];       // w = 0: direction towards the light
 uniform vec4 mindful_LightColor[kMaxLights];          // colour times intensity
 uniform vec4 mindful_LightSpotDirection[kMaxLights];  // xyz forward, w cos(half angle) or -1
-uniform vec4 mindful_LightAttenuation[kMaxLights];    // x = 1 / range^2
+uniform vec4 mindful_LightAttenuation[kMaxLights];    // x = 1 / range^2, yz the spot's edges
 
+// Without branches (a software rasterizer runs both sides of each): a directional light has no
+// falloff (x = 0), and a light that is no spot has edges its cone always passes (y, z < -1).
 vec3 forwardLighting(vec3 albedo, vec3 normal, vec3 position) {
   vec3 n = dot(normal, normal) > 1e-10 ? normalize(normal)
                                        : normalize(mindful_WorldSpaceCameraPos - position);
   vec3 light = mindful_AmbientLight.rgb;
   for (int i = 0; i < mindful_LightCount; ++i) {
     vec4 p = mindful_LightPosition[i];
+    vec4 a = mindful_LightAttenuation[i];
     vec3 toLight = p.xyz - position * p.w;
     float distanceSq = max(dot(toLight, toLight), 1e-8);
     vec3 l = toLight * inversesqrt(distanceSq);
-    float attenuation = 1.0;
-    if (p.w > 0.5) {
-      float t = clamp(1.0 - distanceSq * mindful_LightAttenuation[i].x, 0.0, 1.0);
-      attenuation = t * t;
-      vec4 spot = mindful_LightSpotDirection[i];
-      if (spot.w > -1.0) {
-        attenuation *= smoothstep(spot.w, mix(spot.w, 1.0, 0.25), dot(-l, spot.xyz));
-      }
-    }
-    light += mindful_LightColor[i].rgb * (max(dot(n, l), 0.0) * attenuation);
+    float t = clamp(1.0 - distanceSq * a.x, 0.0, 1.0);
+    float cone = smoothstep(a.y, a.z, dot(-l, mindful_LightSpotDirection[i].xyz));
+    light += mindful_LightColor[i].rgb * (max(dot(n, l), 0.0) * (t * t * cone));
   }
   return albedo * light;
 }
@@ -110,13 +106,17 @@ vec3 forwardLighting(vec3 albedo, vec3 normal, vec3 position) {
 constexpr std::string_view kFragmentPortal = R"(
 uniform sampler2D _TexLeft;
 uniform sampler2D _TexRight;
-uniform int _ForceEye;  // -1: each eye its own view, 0: the left for both, 1: the right
 uniform vec4 _FadeColor;
 uniform float _FadeColorBlend;
 
+// The eye is chosen per draw ("_ForceEye" -1: each eye its own view, 0: the left for both,
+// 1: the right), so a fragment samples one view only.
 vec4 portalView(vec2 uv) {
-  int eye = _ForceEye < 0 ? mindful_StereoEyeIndex : _ForceEye;
-  return eye == 0 ? texture(_TexLeft, uv) : texture(_TexRight, uv);
+#if MINDFUL_VARIANT == 1
+  return texture(_TexRight, uv);
+#else
+  return texture(_TexLeft, uv);
+#endif
 }
 
 vec4 portalFade(vec4 view) {
@@ -216,16 +216,16 @@ const float kPi = 3.14159265;
 void main() {
   vec3 d = normalize(v_far.xyz / v_far.w);
   vec3 c;
-  if (_MainTex_TexelSize.z > 0.0) {
-    // A latitude-longitude panorama, +z (forward) in its middle.
-    vec2 uv = vec2(atan(d.x, d.z) / (2.0 * kPi) + 0.5, asin(clamp(d.y, -1.0, 1.0)) / kPi + 0.5);
-    c = textureLod(_MainTex, uv, 0.0).rgb;
-  } else {
-    vec3 zenith = vec3(0.23, 0.42, 0.78);
-    vec3 horizon = vec3(0.72, 0.80, 0.88);
-    vec3 ground = vec3(0.40, 0.33, 0.25);
-    c = d.y >= 0.0 ? mix(horizon, zenith, sqrt(d.y)) : mix(horizon, ground, sqrt(-d.y));
-  }
+#if MINDFUL_VARIANT == 1
+  // With "_MainTex": a latitude-longitude panorama, +z (forward) in its middle.
+  vec2 uv = vec2(atan(d.x, d.z) / (2.0 * kPi) + 0.5, asin(clamp(d.y, -1.0, 1.0)) / kPi + 0.5);
+  c = textureLod(_MainTex, uv, 0.0).rgb;
+#else
+  vec3 zenith = vec3(0.23, 0.42, 0.78);
+  vec3 horizon = vec3(0.72, 0.80, 0.88);
+  vec3 ground = vec3(0.40, 0.33, 0.25);
+  c = d.y >= 0.0 ? mix(horizon, zenith, sqrt(d.y)) : mix(horizon, ground, sqrt(-d.y));
+#endif
   o_color = vec4(c * _Tint.rgb * _Exposure, 1.0);
 }
 )";
@@ -287,7 +287,8 @@ GlShaderSource portal(std::string_view name, std::string_view body) {
           {glSkinningVertexPrelude(), kVertexStandard},
           {kFragmentCommon, kFragmentPortal, body},
           false,
-          false};
+          false,
+          GlShaderSource::Variants::PortalEye};
 }
 
 }  // namespace
@@ -304,7 +305,12 @@ const std::vector<GlShaderSource>& glShaderSources() {
         surface("Mindful/Particles", kMindfulParticles),
         surface("Mindful/ParticlesAdditive", kMindfulParticles),
         surface("Mindful/Laser", kMindfulLaser),
-        {"Mindful/Skybox", {kVertexSky, {}}, {kMindfulSkybox, {}, {}}, true, false},
+        {"Mindful/Skybox",
+         {kVertexSky, {}},
+         {kMindfulSkybox, {}, {}},
+         true,
+         false,
+         GlShaderSource::Variants::SkyPanorama},
         portal("Luminarch/Portals/PortalSurface", kPortalSurface),
         portal("Luminarch/Portals/PortalSurfaceLiteOffsetAlwaysOnTop", kPortalCover),
         portal("Luminarch/Portals/PortalSurfaceForARAlwaysOnTop", kPortalCover),
