@@ -128,6 +128,7 @@ void GlProgram::reflect(ShaderPropertyNames& names) {
   builtins_.lightColor = at("mindful_LightColor");
   builtins_.lightSpotDirection = at("mindful_LightSpotDirection");
   builtins_.lightAttenuation = at("mindful_LightAttenuation");
+  builtins_.directionalLightCount = at("mindful_DirectionalLightCount");
   builtins_.boneCount = at("mindful_BoneCount");
   builtins_.boneMatrices = at("mindful_Bones");
   builtins_.boneTexture = at("mindful_BoneTexture");

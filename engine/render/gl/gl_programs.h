@@ -66,7 +66,7 @@ struct GlBuiltinUniforms {
   GLint skyInverseViewProjection = -1;
   GLint cameraPosition = -1, eyeIndex = -1, viewportRect = -1, time = -1, mainColor = -1;
   GLint ambient = -1, lightCount = -1, lightPosition = -1, lightColor = -1;
-  GLint lightSpotDirection = -1, lightAttenuation = -1;
+  GLint lightSpotDirection = -1, lightAttenuation = -1, directionalLightCount = -1;
   GLint boneCount = -1, boneMatrices = -1, boneTexture = -1;
 };
 

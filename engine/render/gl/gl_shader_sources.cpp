@@ -33,6 +33,47 @@ void main() {
 }
 )";
 
+// The standard vertex stage with the light that does not change across a flat face: ambient and
+// the directional lights, which are the first mindful_DirectionalLightCount lights.
+constexpr std::string_view kVertexLit = R"(
+uniform mat4 mindful_ObjectToWorld;
+uniform mat4 mindful_WorldToObject;
+uniform mat4 mindful_MatrixVP;
+uniform vec3 mindful_WorldSpaceCameraPos;
+uniform vec4 mindful_AmbientLight;
+uniform int mindful_DirectionalLightCount;
+uniform vec4 mindful_LightPosition[8];
+uniform vec4 mindful_LightColor[8];
+
+out vec3 v_worldPos;
+out vec3 v_worldNormal;
+out vec2 v_uv;
+out vec4 v_color;
+out vec3 v_directLight;
+
+void main() {
+  vec3 position = a_position;
+  vec3 normal = a_normal;
+  skin(position, normal);
+  vec4 world = mindful_ObjectToWorld * vec4(position, 1.0);
+  v_worldPos = world.xyz;
+  v_worldNormal = (vec4(normal, 0.0) * mindful_WorldToObject).xyz;
+  v_uv = a_uv;
+  v_color = a_color;
+  gl_Position = mindful_MatrixVP * world;
+  vec3 n = dot(v_worldNormal, v_worldNormal) > 1e-10
+               ? normalize(v_worldNormal)
+               : normalize(mindful_WorldSpaceCameraPos - v_worldPos);
+  vec3 light = mindful_AmbientLight.rgb;
+  for (int i = 0; i < mindful_DirectionalLightCount; ++i) {
+    vec3 toLight = mindful_LightPosition[i].xyz;
+    vec3 l = toLight * inversesqrt(max(dot(toLight, toLight), 1e-8));
+    light += mindful_LightColor[i].rgb * max(dot(n, l), 0.0);
+  }
+  v_directLight = light;
+}
+)";
+
 // A full-screen triangle on the far plane; the far point is interpolated homogeneously so an
 // oblique (tilted) far plane still gives exact directions.
 constexpr std::string_view kVertexSky = R"(#version 330 core
@@ -81,6 +122,7 @@ uniform vec4 mindful_LightPosition[kMaxLights];       // w = 0: direction toward
 uniform vec4 mindful_LightColor[kMaxLights];          // colour times intensity
 uniform vec4 mindful_LightSpotDirection[kMaxLights];  // xyz forward, w cos(half angle) or -1
 uniform vec4 mindful_LightAttenuation[kMaxLights];    // x = 1 / range^2, yz the spot's edges
+uniform int mindful_DirectionalLightCount;            // the first lights, all directional
 
 // Without branches (a software rasterizer runs both sides of each): a directional light has no
 // falloff (x = 0), and a light that is no spot has edges its cone always passes (y, z < -1).
@@ -89,6 +131,23 @@ vec3 forwardLighting(vec3 albedo, vec3 normal, vec3 position) {
                                        : normalize(mindful_WorldSpaceCameraPos - position);
   vec3 light = mindful_AmbientLight.rgb;
   for (int i = 0; i < mindful_LightCount; ++i) {
+    vec4 p = mindful_LightPosition[i];
+    vec4 a = mindful_LightAttenuation[i];
+    vec3 toLight = p.xyz - position * p.w;
+    float distanceSq = max(dot(toLight, toLight), 1e-8);
+    vec3 l = toLight * inversesqrt(distanceSq);
+    float t = clamp(1.0 - distanceSq * a.x, 0.0, 1.0);
+    float cone = smoothstep(a.y, a.z, dot(-l, mindful_LightSpotDirection[i].xyz));
+    light += mindful_LightColor[i].rgb * (max(dot(n, l), 0.0) * (t * t * cone));
+  }
+  return albedo * light;
+}
+
+// The lights from `first` on, per fragment, added to `light` (what the vertices lit).
+vec3 positionalLighting(vec3 light, int first, vec3 albedo, vec3 normal, vec3 position) {
+  vec3 n = dot(normal, normal) > 1e-10 ? normalize(normal)
+                                       : normalize(mindful_WorldSpaceCameraPos - position);
+  for (int i = first; i < mindful_LightCount; ++i) {
     vec4 p = mindful_LightPosition[i];
     vec4 a = mindful_LightAttenuation[i];
     vec3 toLight = p.xyz - position * p.w;
@@ -158,14 +217,19 @@ void main() {
 }
 )";
 
+// Ambient and directional light come lit per vertex: the same as per fragment across a flat face,
+// and without a visible difference over a tessellated curve.
 constexpr std::string_view kMindfulLit = R"(
+in vec3 v_directLight;
 uniform sampler2D _MainTex;
 uniform vec4 _MainTex_ST;
 uniform float _Opacity;
 void main() {
   sectionClip();
   vec4 c = mindful_MainColor * v_color * texture(_MainTex, v_uv * _MainTex_ST.xy + _MainTex_ST.zw);
-  o_color = vec4(forwardLighting(c.rgb, v_worldNormal, v_worldPos), c.a * _Opacity);
+  vec3 lit = positionalLighting(v_directLight, mindful_DirectionalLightCount, c.rgb, v_worldNormal,
+                                v_worldPos);
+  o_color = vec4(lit, c.a * _Opacity);
 }
 )";
 
@@ -282,6 +346,10 @@ GlShaderSource surface(std::string_view name, std::string_view body) {
           false};
 }
 
+GlShaderSource lit(std::string_view name, std::string_view body) {
+  return {name, {glSkinningVertexPrelude(), kVertexLit}, {kFragmentCommon, body, {}}, false, false};
+}
+
 GlShaderSource portal(std::string_view name, std::string_view body) {
   return {name,
           {glSkinningVertexPrelude(), kVertexStandard},
@@ -301,7 +369,7 @@ const std::vector<GlShaderSource>& glShaderSources() {
         surface("Unlit/Transparent", kUnlitTransparent),
         surface("Hidden/BlitCopy", kBlitCopy),
         surface("Mindful/Unlit", kMindfulUnlit),
-        surface("Mindful/Lit", kMindfulLit),
+        lit("Mindful/Lit", kMindfulLit),
         surface("Mindful/Particles", kMindfulParticles),
         surface("Mindful/ParticlesAdditive", kMindfulParticles),
         surface("Mindful/Laser", kMindfulLaser),
