@@ -205,6 +205,8 @@ struct GlRenderBackend::State {
   GLuint sprite = 0;                  // particles' soft round sprite
   int fadeInId = -1, fadeOutId = -1;  // "_FadeIn", "_FadeOut"
   int forceEyeId = -1;                // "_ForceEye"
+  int refractionId = -1;              // "_refraction"
+  std::array<int, 3> sphereIds{};     // "_SphereParams1" to 3
   GLuint streamVao = 0, streamVbo = 0;
   std::vector<GlVertex> stream;
   std::vector<const Shader*> warned;

@@ -1,6 +1,7 @@
 #include "engine/render/gl/gl_programs.h"
 
 #include <iterator>
+#include <string>
 
 #include "engine/render/gl/gl_skinning.h"
 #include "engine/render/shader.h"
@@ -52,14 +53,14 @@ GlProgram::GlProgram(std::shared_ptr<GlDevice> device, const GlShaderSource& sou
   ++device_->counts().programs;
   if (!link()) return;
   reflect(names);
-  if (variant == 0 && source.variants != GlShaderSource::Variants::None) {
-    variant1_ = std::make_unique<GlProgram>(device_, source, names, 1);
-    if (!variant1_->ok()) {
-      log_ = "variant 1: " + variant1_->log();
-      glDeleteProgram(program_);
-      program_ = 0;
-    }
-  }
+}
+
+GlProgram& GlProgram::variant(int v, ShaderPropertyNames& names) {
+  if (v <= 0 || source_->variants == GlShaderSource::Variants::None) return *this;
+  const auto i = static_cast<std::size_t>(v);
+  if (variants_.size() <= i) variants_.resize(i + 1);
+  if (!variants_[i]) variants_[i] = std::make_unique<GlProgram>(device_, *source_, names, v);
+  return *variants_[i];
 }
 
 GlProgram::~GlProgram() {
@@ -74,10 +75,10 @@ bool GlProgram::link() {
   const std::string_view first = source_->fragment[0];
   const std::size_t eol = first.find('\n');
   const std::size_t split = eol == std::string_view::npos ? first.size() : eol + 1;
-  const std::string_view variantLine = source_->variants == GlShaderSource::Variants::None
-                                           ? std::string_view()
-                                       : variant_ == 1 ? "#define MINDFUL_VARIANT 1\n"
-                                                       : "#define MINDFUL_VARIANT 0\n";
+  const std::string variantLine =
+      source_->variants == GlShaderSource::Variants::None
+          ? std::string()
+          : "#define MINDFUL_VARIANT " + std::to_string(variant_) + "\n";
   const std::string_view fragment[] = {first.substr(0, split), variantLine, first.substr(split),
                                        source_->fragment[1], source_->fragment[2]};
   const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, std::size(fragment), log_);

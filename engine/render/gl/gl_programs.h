@@ -28,12 +28,14 @@ struct GlShaderSource {
   bool sky = false;
   // Pulled slightly towards the camera, so it wins against surfaces in the same plane.
   bool depthOffset = false;
-  // A choice the draw settles (MINDFUL_VARIANT 0 or 1 in the fragment stage) instead of a
-  // branch every fragment runs: a software rasterizer pays for both sides of a branch.
+  // Choices the draw settles (bits of MINDFUL_VARIANT in the fragment stage) instead of branches
+  // every fragment runs: a software rasterizer pays for both sides of a branch.
   enum class Variants {
     None,
     SkyPanorama,  // 1: "_MainTex" is set, the sky samples it as a panorama
-    PortalEye,    // 1: the right eye's view ("_ForceEye", else the pass's eye)
+    // 1: the right eye's view ("_ForceEye", else the pass's eye); 2: "_refraction" shimmers the
+    // view; 4: some "_SphereParams" sphere is big enough to light the surface
+    PortalSurface,
   };
   Variants variants = Variants::None;
 };
@@ -74,7 +76,6 @@ class GlProgram final : public BackendResource {
  public:
   // Compiles and links; on failure ok() is false and log() says why. Property names are
   // interned into `names` (the shader's).
-  // A source with variants builds variant 1 beside variant 0 (this program).
   GlProgram(std::shared_ptr<GlDevice> device, const GlShaderSource& source,
             ShaderPropertyNames& names, int variant = 0);
   ~GlProgram() override;
@@ -87,8 +88,8 @@ class GlProgram final : public BackendResource {
   const GlBuiltinUniforms& builtins() const { return builtins_; }
   const std::vector<GlUniform>& uniforms() const { return uniforms_; }
   bool usesLights() const { return builtins_.lightCount >= 0; }
-  // This program for variant 0, its sibling for 1 (itself when the source has none).
-  GlProgram& variant(int v) { return v == 1 && variant1_ ? *variant1_ : *this; }
+  // This program for variant 0, else that variant of its source, built on first use (check ok()).
+  GlProgram& variant(int v, ShaderPropertyNames& names);
 
   // The camera pass whose uniforms the program holds, so a pass loads them once per program.
   std::uint64_t passSerial = 0;
@@ -104,7 +105,7 @@ class GlProgram final : public BackendResource {
   GlBuiltinUniforms builtins_;
   std::vector<GlUniform> uniforms_;
   int variant_ = 0;
-  std::unique_ptr<GlProgram> variant1_;
+  std::vector<std::unique_ptr<GlProgram>> variants_;  // by variant; [0] stays empty
 };
 
 }  // namespace engine

@@ -171,7 +171,7 @@ uniform float _FadeColorBlend;
 // The eye is chosen per draw ("_ForceEye" -1: each eye its own view, 0: the left for both,
 // 1: the right), so a fragment samples one view only.
 vec4 portalView(vec2 uv) {
-#if MINDFUL_VARIANT == 1
+#if (MINDFUL_VARIANT & 1) != 0
   return texture(_TexRight, uv);
 #else
   return texture(_TexLeft, uv);
@@ -315,13 +315,17 @@ float sphereGlow(vec4 sphere) {
 
 void main() {
   vec2 uv = screenUV();
+#if (MINDFUL_VARIANT & 2) != 0
   // A slight shimmer of the view through the surface.
   uv += _refraction * 0.01 * vec2(sin(v_worldPos.y * 31.0 + mindful_Time.y * 1.7),
                                   cos(v_worldPos.x * 29.0 + mindful_Time.y * 1.3));
+#endif
   vec4 view = portalView(uv) * _Tint;
+#if (MINDFUL_VARIANT & 4) != 0
   float glow = max(max(sphereGlow(_SphereParams1), sphereGlow(_SphereParams2)),
                    sphereGlow(_SphereParams3));
   view.rgb = mix(view.rgb, vec3(0.55, 0.85, 1.0), 0.6 * glow);
+#endif
   view.a = _useTransparency != 0 ? clamp(view.a * _AlbedoAlpha, 0.0, 1.0) : 1.0;
   o_color = portalFade(view);
 }
@@ -356,7 +360,7 @@ GlShaderSource portal(std::string_view name, std::string_view body) {
           {kFragmentCommon, kFragmentPortal, body},
           false,
           false,
-          GlShaderSource::Variants::PortalEye};
+          GlShaderSource::Variants::PortalSurface};
 }
 
 }  // namespace
