@@ -288,7 +288,7 @@ void main() {
   vec3 zenith = vec3(0.23, 0.42, 0.78);
   vec3 horizon = vec3(0.72, 0.80, 0.88);
   vec3 ground = vec3(0.40, 0.33, 0.25);
-  c = d.y >= 0.0 ? mix(horizon, zenith, sqrt(d.y)) : mix(horizon, ground, sqrt(-d.y));
+  c = mix(horizon, d.y >= 0.0 ? zenith : ground, sqrt(abs(d.y)));
 #endif
   o_color = vec4(c * _Tint.rgb * _Exposure, 1.0);
 }
