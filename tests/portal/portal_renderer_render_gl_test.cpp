@@ -1,8 +1,9 @@
 // The window test: what the camera sees through a portal equals, pixel for pixel inside the
 // portal's outline (its edges trimmed by 2 pixels), what a camera standing at the eye mapped
 // through the pair sees directly, in mono and in stereo, for a straight and a rotated pair and
-// for a partner twice the size. The portal textures match the display (size, samples) and are
-// read without anisotropic filtering, so nothing but the matrices can make them differ.
+// for a partner twice the size. The portal textures match the display (size, samples) and
+// have no mip-maps, so their anisotropy is not applied: nothing but the matrices can make them
+// differ, and the pixels are equal exactly.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -176,11 +177,10 @@ TEST_P(ThroughTheWindow, TheViewThroughThePortalIsTheDirectViewFromTheMappedEye)
   const std::vector<StereoEye> eyes =
       GetParam().stereo ? std::vector<StereoEye>{StereoEye::Left, StereoEye::Right}
                         : std::vector<StereoEye>{StereoEye::Mono};
-  // The first frame fills the pool; then its textures are read without anisotropic filtering.
-  test_support::stepFrames(world, 2);
+  // The pooled textures keep the anisotropy they were given; without mip-maps it is not applied.
+  test_support::stepFrames(world, 4);
   ASSERT_FALSE(portals->_pooledTextures.empty());
-  for (const auto& pooled : portals->_pooledTextures) pooled->texture->setAnisoLevel(0);
-  test_support::stepFrames(world, 2);
+  for (const auto& pooled : portals->_pooledTextures) EXPECT_GT(pooled->texture->anisoLevel(), 1);
   std::vector<engine::Image> through;
   for (const StereoEye eye : eyes) through.push_back(display(eye));
 
@@ -198,7 +198,7 @@ TEST_P(ThroughTheWindow, TheViewThroughThePortalIsTheDirectViewFromTheMappedEye)
       const engine::Color32 u = through[e].at(x, y), v = direct.at(x, y);
       const int diff = std::max({std::abs(u.r - v.r), std::abs(u.g - v.g), std::abs(u.b - v.b)});
       worst = std::max(worst, diff);
-      if (diff > 1) ++different;
+      if (diff > 0) ++different;
     }
     EXPECT_EQ(different, 0) << "eye " << e << ": " << different << " of " << pixels.size()
                             << " pixels differ, by up to " << worst;

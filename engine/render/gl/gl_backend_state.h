@@ -126,7 +126,9 @@ struct GlRenderBackend::State {
                 bool& lightsChosen, std::span<const Matrix4x4> bones = {});
   void drawStream(const Renderer& renderer, GLenum mode, const Pass& pass,
                   GLuint defaultMainTexture = 0);
-  void issue(const Draw& draw, const Pass& pass);
+  // Issued with the variant of its program the material and the pass choose.
+  void issue(Draw draw, const Pass& pass);
+  int variantFor(const Draw& draw, const Pass& pass);
 
   // --- Skinning (gl_skinning.cpp) ---
   void setSkinUniforms(const Draw& draw, const Pass& pass);
@@ -202,6 +204,9 @@ struct GlRenderBackend::State {
   GLuint white = 0, black = 0;
   GLuint sprite = 0;                  // particles' soft round sprite
   int fadeInId = -1, fadeOutId = -1;  // "_FadeIn", "_FadeOut"
+  int forceEyeId = -1;                // "_ForceEye"
+  int refractionId = -1;              // "_refraction"
+  std::array<int, 3> sphereIds{};     // "_SphereParams1" to 3
   GLuint streamVao = 0, streamVbo = 0;
   std::vector<GlVertex> stream;
   std::vector<const Shader*> warned;

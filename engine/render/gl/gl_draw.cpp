@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "engine/core/transform.h"
+#include "engine/math/mathf.h"
 #include "engine/render/canvas_renderer.h"
 #include "engine/render/gl/gl_backend_state.h"
 #include "engine/render/gl/gl_device.h"
@@ -138,7 +140,42 @@ void GlRenderBackend::State::drawStream(const Renderer& renderer, GLenum mode, c
   issue(draw, pass);
 }
 
-void GlRenderBackend::State::issue(const Draw& draw, const Pass& pass) {
+int GlRenderBackend::State::variantFor(const Draw& draw, const Pass& pass) {
+  switch (draw.program->source().variants) {
+    case GlShaderSource::Variants::None:
+      break;
+    case GlShaderSource::Variants::SkyPanorama: {
+      int width = 0, height = 0;
+      if (Texture* t = textureValue(draw.material, ShaderPropertyNames::kMainTex)) {
+        textureOf(t, &pass, width, height);
+      }
+      return width > 0 && height > 0 ? 1 : 0;
+    }
+    case GlShaderSource::Variants::PortalSurface: {
+      const Material* m = draw.material;
+      const Shader* s = draw.shader;
+      const int forced = mathf::roundToInt(vectorValue(m, s, forceEyeId, {}).x);
+      int v = (forced < 0 ? pass.eyeIndex : forced) == 0 ? 0 : 1;
+      if (vectorValue(m, s, refractionId, {}).x != 0.0f) v |= 2;
+      for (const int id : sphereIds) {
+        if (0.5f * vectorValue(m, s, id, {}).w > 0.001f) v |= 4;
+      }
+      return v;
+    }
+  }
+  return 0;
+}
+
+void GlRenderBackend::State::issue(Draw draw, const Pass& pass) {
+  if (const int v = variantFor(draw, pass); v != 0) {
+    GlProgram& variant = draw.program->variant(v, draw.shader->propertyNames());
+    if (!variant.ok()) {
+      warnOnce(*draw.shader, "Shader '" + draw.shader->name() + "' variant " + std::to_string(v) +
+                                 " does not compile: " + variant.log());
+      return;
+    }
+    draw.program = &variant;
+  }
   GlProgram& program = *draw.program;
   const RenderStateHints& hints = draw.shader->state();
   glUseProgram(program.name());

@@ -15,6 +15,13 @@
 
 namespace engine {
 
+namespace {
+
+// Spot edges every direction passes, for the lights that have no cone.
+constexpr Vector2 kNoCone{-3.0f, -2.0f};
+
+}  // namespace
+
 void GlRenderBackend::State::chooseLights(const Renderer& renderer, const Pass& pass,
                                           LightSet& out) const {
   out.count = 0;
@@ -63,16 +70,17 @@ void GlRenderBackend::State::chooseLights(const Renderer& renderer, const Pass& 
     const Vector3 forward = t.forward();
     if (light.type() == LightType::Directional) {
       out.position[k] = {-forward.x, -forward.y, -forward.z, 0.0f};
-      out.attenuation[k] = {};
+      out.attenuation[k] = {0.0f, kNoCone.x, kNoCone.y, 0.0f};
       out.spot[k] = {0.0f, 0.0f, 0.0f, -1.0f};
     } else {
       const Vector3 p = t.position();
       out.position[k] = {p.x, p.y, p.z, 1.0f};
       const float range = std::max(light.range(), 1e-4f);
-      out.attenuation[k] = {1.0f / (range * range), 0.0f, 0.0f, 0.0f};
-      const float cosHalf = light.type() == LightType::Spot
-                                ? std::cos(0.5f * light.spotAngle() * mathf::kDeg2Rad)
-                                : -1.0f;
+      const bool spot = light.type() == LightType::Spot;
+      const float cosHalf = spot ? std::cos(0.5f * light.spotAngle() * mathf::kDeg2Rad) : -1.0f;
+      // The cone fades in over the outer quarter of its cosine.
+      const Vector2 edges = spot ? Vector2{cosHalf, cosHalf * 0.75f + 0.25f} : kNoCone;
+      out.attenuation[k] = {1.0f / (range * range), edges.x, edges.y, 0.0f};
       out.spot[k] = {forward.x, forward.y, forward.z, cosHalf};
     }
   }
@@ -83,6 +91,15 @@ void GlRenderBackend::State::setLightUniforms(const Draw& draw) const {
   const GlBuiltinUniforms& b = draw.program->builtins();
   const int count = draw.lights ? draw.lights->count : 0;
   glUniform1i(b.lightCount, count);
+  if (b.directionalLightCount >= 0) {
+    // Directional lights come first; a program may light them per vertex.
+    int directional = 0;
+    while (directional < count &&
+           draw.lights->position[static_cast<std::size_t>(directional)].w == 0.0f) {
+      ++directional;
+    }
+    glUniform1i(b.directionalLightCount, directional);
+  }
   if (count > 0) {
     const LightSet& l = *draw.lights;
     const auto upload = [count](GLint location, const std::array<Vector4, kGlMaxLights>& v) {

@@ -1,5 +1,8 @@
 #include "engine/render/gl/gl_programs.h"
 
+#include <iterator>
+#include <string>
+
 #include "engine/render/gl/gl_skinning.h"
 #include "engine/render/shader.h"
 
@@ -18,10 +21,10 @@ bool isSampler(GLenum type) { return type == GL_SAMPLER_2D; }
 
 // Compiles the concatenated parts; 0 with the compiler's log on failure.
 GLuint compile(GLenum stage, const std::string_view* parts, std::size_t count, std::string& log) {
-  const GLchar* strings[3];
-  GLint lengths[3];
+  const GLchar* strings[5];
+  GLint lengths[5];
   GLsizei used = 0;
-  for (std::size_t i = 0; i < count && used < 3; ++i) {
+  for (std::size_t i = 0; i < count && used < 5; ++i) {
     if (parts[i].empty()) continue;
     strings[used] = parts[i].data();
     lengths[used] = static_cast<GLint>(parts[i].size());
@@ -45,11 +48,19 @@ GLuint compile(GLenum stage, const std::string_view* parts, std::size_t count, s
 }  // namespace
 
 GlProgram::GlProgram(std::shared_ptr<GlDevice> device, const GlShaderSource& source,
-                     ShaderPropertyNames& names)
-    : device_(std::move(device)), source_(&source) {
+                     ShaderPropertyNames& names, int variant)
+    : device_(std::move(device)), source_(&source), variant_(variant) {
   ++device_->counts().programs;
   if (!link()) return;
   reflect(names);
+}
+
+GlProgram& GlProgram::variant(int v, ShaderPropertyNames& names) {
+  if (v <= 0 || source_->variants == GlShaderSource::Variants::None) return *this;
+  const auto i = static_cast<std::size_t>(v);
+  if (variants_.size() <= i) variants_.resize(i + 1);
+  if (!variants_[i]) variants_[i] = std::make_unique<GlProgram>(device_, *source_, names, v);
+  return *variants_[i];
 }
 
 GlProgram::~GlProgram() {
@@ -60,8 +71,17 @@ GlProgram::~GlProgram() {
 
 bool GlProgram::link() {
   const GLuint vs = compile(GL_VERTEX_SHADER, source_->vertex.data(), source_->vertex.size(), log_);
-  const GLuint fs =
-      compile(GL_FRAGMENT_SHADER, source_->fragment.data(), source_->fragment.size(), log_);
+  // The variant's definition goes right after the first part's "#version" line.
+  const std::string_view first = source_->fragment[0];
+  const std::size_t eol = first.find('\n');
+  const std::size_t split = eol == std::string_view::npos ? first.size() : eol + 1;
+  const std::string variantLine =
+      source_->variants == GlShaderSource::Variants::None
+          ? std::string()
+          : "#define MINDFUL_VARIANT " + std::to_string(variant_) + "\n";
+  const std::string_view fragment[] = {first.substr(0, split), variantLine, first.substr(split),
+                                       source_->fragment[1], source_->fragment[2]};
+  const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, std::size(fragment), log_);
   if (vs == 0 || fs == 0) {
     if (vs != 0) glDeleteShader(vs);
     if (fs != 0) glDeleteShader(fs);
@@ -109,6 +129,7 @@ void GlProgram::reflect(ShaderPropertyNames& names) {
   builtins_.lightColor = at("mindful_LightColor");
   builtins_.lightSpotDirection = at("mindful_LightSpotDirection");
   builtins_.lightAttenuation = at("mindful_LightAttenuation");
+  builtins_.directionalLightCount = at("mindful_DirectionalLightCount");
   builtins_.boneCount = at("mindful_BoneCount");
   builtins_.boneMatrices = at("mindful_Bones");
   builtins_.boneTexture = at("mindful_BoneTexture");

@@ -28,6 +28,16 @@ struct GlShaderSource {
   bool sky = false;
   // Pulled slightly towards the camera, so it wins against surfaces in the same plane.
   bool depthOffset = false;
+  // Choices the draw settles (bits of MINDFUL_VARIANT in the fragment stage) instead of branches
+  // every fragment runs: a software rasterizer pays for both sides of a branch.
+  enum class Variants {
+    None,
+    SkyPanorama,  // 1: "_MainTex" is set, the sky samples it as a panorama
+    // 1: the right eye's view ("_ForceEye", else the pass's eye); 2: "_refraction" shimmers the
+    // view; 4: some "_SphereParams" sphere is big enough to light the surface
+    PortalSurface,
+  };
+  Variants variants = Variants::None;
 };
 
 // Every shader the back end knows; programs for other names use kGlFallbackShader's source.
@@ -58,7 +68,7 @@ struct GlBuiltinUniforms {
   GLint skyInverseViewProjection = -1;
   GLint cameraPosition = -1, eyeIndex = -1, viewportRect = -1, time = -1, mainColor = -1;
   GLint ambient = -1, lightCount = -1, lightPosition = -1, lightColor = -1;
-  GLint lightSpotDirection = -1, lightAttenuation = -1;
+  GLint lightSpotDirection = -1, lightAttenuation = -1, directionalLightCount = -1;
   GLint boneCount = -1, boneMatrices = -1, boneTexture = -1;
 };
 
@@ -67,7 +77,7 @@ class GlProgram final : public BackendResource {
   // Compiles and links; on failure ok() is false and log() says why. Property names are
   // interned into `names` (the shader's).
   GlProgram(std::shared_ptr<GlDevice> device, const GlShaderSource& source,
-            ShaderPropertyNames& names);
+            ShaderPropertyNames& names, int variant = 0);
   ~GlProgram() override;
 
   bool ok() const { return program_ != 0; }
@@ -78,6 +88,8 @@ class GlProgram final : public BackendResource {
   const GlBuiltinUniforms& builtins() const { return builtins_; }
   const std::vector<GlUniform>& uniforms() const { return uniforms_; }
   bool usesLights() const { return builtins_.lightCount >= 0; }
+  // This program for variant 0, else that variant of its source, built on first use (check ok()).
+  GlProgram& variant(int v, ShaderPropertyNames& names);
 
   // The camera pass whose uniforms the program holds, so a pass loads them once per program.
   std::uint64_t passSerial = 0;
@@ -92,6 +104,8 @@ class GlProgram final : public BackendResource {
   std::string log_;
   GlBuiltinUniforms builtins_;
   std::vector<GlUniform> uniforms_;
+  int variant_ = 0;
+  std::vector<std::unique_ptr<GlProgram>> variants_;  // by variant; [0] stays empty
 };
 
 }  // namespace engine

@@ -62,6 +62,10 @@ GlRenderBackend::State::State(World& w, std::shared_ptr<GlDevice> d, int ew, int
   solid(black, {0, 0, 0, 255});
   sprite = createGlParticleSprite();
   fadeInId = shaders.propertyToId("_FadeIn");
+  forceEyeId = shaders.propertyToId("_ForceEye");
+  refractionId = shaders.propertyToId("_refraction");
+  sphereIds = {shaders.propertyToId("_SphereParams1"), shaders.propertyToId("_SphereParams2"),
+               shaders.propertyToId("_SphereParams3")};
   fadeOutId = shaders.propertyToId("_FadeOut");
 
   glGenVertexArrays(1, &streamVao);

@@ -193,9 +193,11 @@ void applyGlSampler(GLuint texture, const Texture& settings, bool hasMips, const
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
   if (caps.maxAnisotropy > 1.0f) {
-    // Level 0 and 1 both mean off; point filtering never blends texels.
+    // Level 0 and 1 both mean off; point filtering never blends texels. Without mip-maps there
+    // are no coarser levels to blend, so anisotropy would only cost time and blur the picture:
+    // the texture keeps its level, the sampler stays off.
     const float level =
-        settings.filterMode() == FilterMode::Point
+        settings.filterMode() == FilterMode::Point || !hasMips
             ? 1.0f
             : std::clamp(static_cast<float>(settings.anisoLevel()), 1.0f, caps.maxAnisotropy);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, level);

@@ -33,6 +33,47 @@ void main() {
 }
 )";
 
+// The standard vertex stage with the light that does not change across a flat face: ambient and
+// the directional lights, which are the first mindful_DirectionalLightCount lights.
+constexpr std::string_view kVertexLit = R"(
+uniform mat4 mindful_ObjectToWorld;
+uniform mat4 mindful_WorldToObject;
+uniform mat4 mindful_MatrixVP;
+uniform vec3 mindful_WorldSpaceCameraPos;
+uniform vec4 mindful_AmbientLight;
+uniform int mindful_DirectionalLightCount;
+uniform vec4 mindful_LightPosition[8];
+uniform vec4 mindful_LightColor[8];
+
+out vec3 v_worldPos;
+out vec3 v_worldNormal;
+out vec2 v_uv;
+out vec4 v_color;
+out vec3 v_directLight;
+
+void main() {
+  vec3 position = a_position;
+  vec3 normal = a_normal;
+  skin(position, normal);
+  vec4 world = mindful_ObjectToWorld * vec4(position, 1.0);
+  v_worldPos = world.xyz;
+  v_worldNormal = (vec4(normal, 0.0) * mindful_WorldToObject).xyz;
+  v_uv = a_uv;
+  v_color = a_color;
+  gl_Position = mindful_MatrixVP * world;
+  vec3 n = dot(v_worldNormal, v_worldNormal) > 1e-10
+               ? normalize(v_worldNormal)
+               : normalize(mindful_WorldSpaceCameraPos - v_worldPos);
+  vec3 light = mindful_AmbientLight.rgb;
+  for (int i = 0; i < mindful_DirectionalLightCount; ++i) {
+    vec3 toLight = mindful_LightPosition[i].xyz;
+    vec3 l = toLight * inversesqrt(max(dot(toLight, toLight), 1e-8));
+    light += mindful_LightColor[i].rgb * max(dot(n, l), 0.0);
+  }
+  v_directLight = light;
+}
+)";
+
 // A full-screen triangle on the far plane; the far point is interpolated homogeneously so an
 // oblique (tilted) far plane still gives exact directions.
 constexpr std::string_view kVertexSky = R"(#version 330 core
@@ -80,27 +121,41 @@ uniform int mindful_LightCount;
 uniform vec4 mindful_LightPosition[kMaxLights];       // w = 0: direction towards the light
 uniform vec4 mindful_LightColor[kMaxLights];          // colour times intensity
 uniform vec4 mindful_LightSpotDirection[kMaxLights];  // xyz forward, w cos(half angle) or -1
-uniform vec4 mindful_LightAttenuation[kMaxLights];    // x = 1 / range^2
+uniform vec4 mindful_LightAttenuation[kMaxLights];    // x = 1 / range^2, yz the spot's edges
+uniform int mindful_DirectionalLightCount;            // the first lights, all directional
 
+// Without branches (a software rasterizer runs both sides of each): a directional light has no
+// falloff (x = 0), and a light that is no spot has edges its cone always passes (y, z < -1).
 vec3 forwardLighting(vec3 albedo, vec3 normal, vec3 position) {
   vec3 n = dot(normal, normal) > 1e-10 ? normalize(normal)
                                        : normalize(mindful_WorldSpaceCameraPos - position);
   vec3 light = mindful_AmbientLight.rgb;
   for (int i = 0; i < mindful_LightCount; ++i) {
     vec4 p = mindful_LightPosition[i];
+    vec4 a = mindful_LightAttenuation[i];
     vec3 toLight = p.xyz - position * p.w;
     float distanceSq = max(dot(toLight, toLight), 1e-8);
     vec3 l = toLight * inversesqrt(distanceSq);
-    float attenuation = 1.0;
-    if (p.w > 0.5) {
-      float t = clamp(1.0 - distanceSq * mindful_LightAttenuation[i].x, 0.0, 1.0);
-      attenuation = t * t;
-      vec4 spot = mindful_LightSpotDirection[i];
-      if (spot.w > -1.0) {
-        attenuation *= smoothstep(spot.w, mix(spot.w, 1.0, 0.25), dot(-l, spot.xyz));
-      }
-    }
-    light += mindful_LightColor[i].rgb * (max(dot(n, l), 0.0) * attenuation);
+    float t = clamp(1.0 - distanceSq * a.x, 0.0, 1.0);
+    float cone = smoothstep(a.y, a.z, dot(-l, mindful_LightSpotDirection[i].xyz));
+    light += mindful_LightColor[i].rgb * (max(dot(n, l), 0.0) * (t * t * cone));
+  }
+  return albedo * light;
+}
+
+// The lights from `first` on, per fragment, added to `light` (what the vertices lit).
+vec3 positionalLighting(vec3 light, int first, vec3 albedo, vec3 normal, vec3 position) {
+  vec3 n = dot(normal, normal) > 1e-10 ? normalize(normal)
+                                       : normalize(mindful_WorldSpaceCameraPos - position);
+  for (int i = first; i < mindful_LightCount; ++i) {
+    vec4 p = mindful_LightPosition[i];
+    vec4 a = mindful_LightAttenuation[i];
+    vec3 toLight = p.xyz - position * p.w;
+    float distanceSq = max(dot(toLight, toLight), 1e-8);
+    vec3 l = toLight * inversesqrt(distanceSq);
+    float t = clamp(1.0 - distanceSq * a.x, 0.0, 1.0);
+    float cone = smoothstep(a.y, a.z, dot(-l, mindful_LightSpotDirection[i].xyz));
+    light += mindful_LightColor[i].rgb * (max(dot(n, l), 0.0) * (t * t * cone));
   }
   return albedo * light;
 }
@@ -110,13 +165,17 @@ vec3 forwardLighting(vec3 albedo, vec3 normal, vec3 position) {
 constexpr std::string_view kFragmentPortal = R"(
 uniform sampler2D _TexLeft;
 uniform sampler2D _TexRight;
-uniform int _ForceEye;  // -1: each eye its own view, 0: the left for both, 1: the right
 uniform vec4 _FadeColor;
 uniform float _FadeColorBlend;
 
+// The eye is chosen per draw ("_ForceEye" -1: each eye its own view, 0: the left for both,
+// 1: the right), so a fragment samples one view only.
 vec4 portalView(vec2 uv) {
-  int eye = _ForceEye < 0 ? mindful_StereoEyeIndex : _ForceEye;
-  return eye == 0 ? texture(_TexLeft, uv) : texture(_TexRight, uv);
+#if (MINDFUL_VARIANT & 1) != 0
+  return texture(_TexRight, uv);
+#else
+  return texture(_TexLeft, uv);
+#endif
 }
 
 vec4 portalFade(vec4 view) {
@@ -158,14 +217,19 @@ void main() {
 }
 )";
 
+// Ambient and directional light come lit per vertex: the same as per fragment across a flat face,
+// and without a visible difference over a tessellated curve.
 constexpr std::string_view kMindfulLit = R"(
+in vec3 v_directLight;
 uniform sampler2D _MainTex;
 uniform vec4 _MainTex_ST;
 uniform float _Opacity;
 void main() {
   sectionClip();
   vec4 c = mindful_MainColor * v_color * texture(_MainTex, v_uv * _MainTex_ST.xy + _MainTex_ST.zw);
-  o_color = vec4(forwardLighting(c.rgb, v_worldNormal, v_worldPos), c.a * _Opacity);
+  vec3 lit = positionalLighting(v_directLight, mindful_DirectionalLightCount, c.rgb, v_worldNormal,
+                                v_worldPos);
+  o_color = vec4(lit, c.a * _Opacity);
 }
 )";
 
@@ -216,16 +280,16 @@ const float kPi = 3.14159265;
 void main() {
   vec3 d = normalize(v_far.xyz / v_far.w);
   vec3 c;
-  if (_MainTex_TexelSize.z > 0.0) {
-    // A latitude-longitude panorama, +z (forward) in its middle.
-    vec2 uv = vec2(atan(d.x, d.z) / (2.0 * kPi) + 0.5, asin(clamp(d.y, -1.0, 1.0)) / kPi + 0.5);
-    c = textureLod(_MainTex, uv, 0.0).rgb;
-  } else {
-    vec3 zenith = vec3(0.23, 0.42, 0.78);
-    vec3 horizon = vec3(0.72, 0.80, 0.88);
-    vec3 ground = vec3(0.40, 0.33, 0.25);
-    c = d.y >= 0.0 ? mix(horizon, zenith, sqrt(d.y)) : mix(horizon, ground, sqrt(-d.y));
-  }
+#if MINDFUL_VARIANT == 1
+  // With "_MainTex": a latitude-longitude panorama, +z (forward) in its middle.
+  vec2 uv = vec2(atan(d.x, d.z) / (2.0 * kPi) + 0.5, asin(clamp(d.y, -1.0, 1.0)) / kPi + 0.5);
+  c = textureLod(_MainTex, uv, 0.0).rgb;
+#else
+  vec3 zenith = vec3(0.23, 0.42, 0.78);
+  vec3 horizon = vec3(0.72, 0.80, 0.88);
+  vec3 ground = vec3(0.40, 0.33, 0.25);
+  c = mix(horizon, d.y >= 0.0 ? zenith : ground, sqrt(abs(d.y)));
+#endif
   o_color = vec4(c * _Tint.rgb * _Exposure, 1.0);
 }
 )";
@@ -251,13 +315,17 @@ float sphereGlow(vec4 sphere) {
 
 void main() {
   vec2 uv = screenUV();
+#if (MINDFUL_VARIANT & 2) != 0
   // A slight shimmer of the view through the surface.
   uv += _refraction * 0.01 * vec2(sin(v_worldPos.y * 31.0 + mindful_Time.y * 1.7),
                                   cos(v_worldPos.x * 29.0 + mindful_Time.y * 1.3));
+#endif
   vec4 view = portalView(uv) * _Tint;
+#if (MINDFUL_VARIANT & 4) != 0
   float glow = max(max(sphereGlow(_SphereParams1), sphereGlow(_SphereParams2)),
                    sphereGlow(_SphereParams3));
   view.rgb = mix(view.rgb, vec3(0.55, 0.85, 1.0), 0.6 * glow);
+#endif
   view.a = _useTransparency != 0 ? clamp(view.a * _AlbedoAlpha, 0.0, 1.0) : 1.0;
   o_color = portalFade(view);
 }
@@ -282,12 +350,17 @@ GlShaderSource surface(std::string_view name, std::string_view body) {
           false};
 }
 
+GlShaderSource lit(std::string_view name, std::string_view body) {
+  return {name, {glSkinningVertexPrelude(), kVertexLit}, {kFragmentCommon, body, {}}, false, false};
+}
+
 GlShaderSource portal(std::string_view name, std::string_view body) {
   return {name,
           {glSkinningVertexPrelude(), kVertexStandard},
           {kFragmentCommon, kFragmentPortal, body},
           false,
-          false};
+          false,
+          GlShaderSource::Variants::PortalSurface};
 }
 
 }  // namespace
@@ -300,11 +373,16 @@ const std::vector<GlShaderSource>& glShaderSources() {
         surface("Unlit/Transparent", kUnlitTransparent),
         surface("Hidden/BlitCopy", kBlitCopy),
         surface("Mindful/Unlit", kMindfulUnlit),
-        surface("Mindful/Lit", kMindfulLit),
+        lit("Mindful/Lit", kMindfulLit),
         surface("Mindful/Particles", kMindfulParticles),
         surface("Mindful/ParticlesAdditive", kMindfulParticles),
         surface("Mindful/Laser", kMindfulLaser),
-        {"Mindful/Skybox", {kVertexSky, {}}, {kMindfulSkybox, {}, {}}, true, false},
+        {"Mindful/Skybox",
+         {kVertexSky, {}},
+         {kMindfulSkybox, {}, {}},
+         true,
+         false,
+         GlShaderSource::Variants::SkyPanorama},
         portal("Luminarch/Portals/PortalSurface", kPortalSurface),
         portal("Luminarch/Portals/PortalSurfaceLiteOffsetAlwaysOnTop", kPortalCover),
         portal("Luminarch/Portals/PortalSurfaceForARAlwaysOnTop", kPortalCover),

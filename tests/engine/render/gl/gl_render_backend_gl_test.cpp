@@ -352,6 +352,42 @@ TEST_F(GlStereoTest, TheViewIsSampledAtTheScreenPositionNotTheSurfaceUV) {
   }
 }
 
+// The shimmer and the sphere glow are built into the surface's program only while its material
+// asks for them: switched on they change the picture, switched off it is exactly as before.
+TEST_F(GlStereoTest, TheShimmerAndTheSphereGlowFollowTheirMaterialValues) {
+  Texture2D& halves = texture(2, 1, {Color::red(), Color::green()});
+  portal->setTexture("_TexLeft", halves);
+  portal->setTexture("_TexRight", halves);
+  portal->setInt("_ForceEye", -1);
+  world.step(kFrame);
+  const Image plain = display(StereoEye::Left);
+  struct Case {
+    const char* what;
+    void (*on)(Material&);
+    void (*off)(Material&);
+  };
+  const Case cases[] = {
+      {"the shimmer", [](Material& m) { m.setFloat("_refraction", 20.0f); },
+       [](Material& m) { m.setFloat("_refraction", 0.0f); }},
+      {"a sphere at the surface",
+       [](Material& m) {
+         m.setVector("_SphereParams2", {0, 0, 0, 2});
+       },
+       [](Material& m) {
+         m.setVector("_SphereParams2", {999, 999, 999, 0.0001f});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.on(*portal);
+    world.step(kFrame);
+    EXPECT_TRUE(display(StereoEye::Left).pixels != plain.pixels);
+    c.off(*portal);
+    world.step(kFrame);
+    EXPECT_TRUE(display(StereoEye::Left).pixels == plain.pixels);
+  }
+}
+
 // Copies the camera's image on its way to the display.
 class CopyEffect : public Component {
  public:
