@@ -13,34 +13,9 @@ namespace {
 using engine::ShaderSource;
 using Property = engine::ShaderSource::Property;
 
-// A vertex stage that hands the fragment stages what they shade with; the prelude's `skin` poses
-// the vertices of skinned renderers by their bones.
-constexpr const char* kSkinnedVertex = R"(
-out vec3 v_worldPos;
-out vec3 v_worldNormal;
-out vec2 v_uv;
-out vec4 v_color;
-
-void main() {
-  vec3 position = a_position;
-  vec3 normal = a_normal;
-  skin(position, normal);
-  vec4 world = mindful_ObjectToWorld * vec4(position, 1.0);
-  v_worldPos = world.xyz;
-  v_worldNormal = (vec4(normal, 0.0) * mindful_WorldToObject).xyz;
-  v_uv = a_uv;
-  v_color = a_color;
-  gl_Position = mindful_MatrixVP * world;
-}
-)";
-
-// What the fragment stages of a custom vertex stage receive.
-constexpr const char* kInputs = R"(
-in vec3 v_worldPos;
-in vec3 v_worldNormal;
-in vec2 v_uv;
-in vec4 v_color;
-
+// Helpers for the fragment stages, which follow the standard vertex stage's inputs (the world
+// position and normal, uv and colour; the standard stage also skins).
+constexpr const char* kHelpers = R"(
 // 0 facing the eye, 1 at the silhouette.
 float rim() {
   vec3 n = dot(v_worldNormal, v_worldNormal) > 1e-10 ? normalize(v_worldNormal) : vec3(0.0);
@@ -122,8 +97,7 @@ engine::RenderStateHints blended(engine::BlendMode blend, engine::CullMode cull)
 ShaderSource skinned(const char* fragment, std::vector<Property> properties, int queue,
                      engine::RenderStateHints state) {
   ShaderSource s;
-  s.vertex = kSkinnedVertex;
-  s.fragment = std::string(kInputs) + fragment;
+  s.fragment = std::string(kHelpers) + fragment;
   s.properties = std::move(properties);
   s.renderQueue = queue;
   s.state = state;

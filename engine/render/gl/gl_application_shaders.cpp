@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/world.h"
+#include "engine/render/gl/gl_programs.h"
 #include "engine/render/gl/gl_skinning.h"
 #include "engine/render/shader.h"
 #include "engine/render/shader_library.h"
@@ -12,7 +13,8 @@ namespace engine {
 
 namespace {
 
-// Follows the skinning prelude, which has the version, the vertex inputs and skin().
+// What the application's stages may use; in the vertex stage it follows the skinning prelude,
+// which has the version, the vertex inputs and skin().
 constexpr std::string_view kVertexUniforms = R"(
 uniform mat4 mindful_ObjectToWorld;
 uniform mat4 mindful_WorldToObject;
@@ -27,40 +29,7 @@ uniform vec4 mindful_MainColor;
 uniform vec4 mindful_AmbientLight;
 )";
 
-constexpr std::string_view kStandardVertex = R"(
-out vec3 v_worldPos;
-out vec3 v_worldNormal;
-out vec2 v_uv;
-out vec4 v_color;
-
-void main() {
-  vec3 position = a_position;
-  vec3 normal = a_normal;
-  skin(position, normal);
-  vec4 world = mindful_ObjectToWorld * vec4(position, 1.0);
-  v_worldPos = world.xyz;
-  v_worldNormal = (vec4(normal, 0.0) * mindful_WorldToObject).xyz;
-  v_uv = a_uv;
-  v_color = a_color;
-  gl_Position = mindful_MatrixVP * world;
-}
-)";
-
-constexpr std::string_view kFragmentPrelude = R"(#version 330 core
-out vec4 o_color;
-
-uniform mat4 mindful_ObjectToWorld;
-uniform mat4 mindful_WorldToObject;
-uniform mat4 mindful_MatrixV;
-uniform mat4 mindful_MatrixP;
-uniform mat4 mindful_MatrixVP;
-uniform vec3 mindful_WorldSpaceCameraPos;
-uniform vec4 mindful_Time;
-uniform int mindful_StereoEyeIndex;
-uniform vec4 mindful_ViewportRect;
-uniform vec4 mindful_MainColor;
-uniform vec4 mindful_AmbientLight;
-
+constexpr std::string_view kScreenUV = R"(
 vec2 mindful_ScreenUV() {
   return (gl_FragCoord.xy - mindful_ViewportRect.xy) / mindful_ViewportRect.zw;
 }
@@ -79,6 +48,13 @@ in vec4 v_color;
 const std::string& vertexPrelude() {
   static const std::string kPrelude =
       std::string(glSkinningVertexPrelude()) + std::string(kVertexUniforms);
+  return kPrelude;
+}
+
+// The same uniforms as the vertex stage's, and mindful_ScreenUV().
+const std::string& fragmentPrelude() {
+  static const std::string kPrelude = "#version 330 core\nout vec4 o_color;\n" +
+                                      std::string(kVertexUniforms) + std::string(kScreenUV);
   return kPrelude;
 }
 
@@ -103,12 +79,12 @@ const GlShaderSource* glApplicationSource(World& world, const Shader& shader) {
   s.name = made->name;
   const bool standard = registered->vertex.empty();
   if (standard) {
-    s.vertex = {vertexPrelude(), kStandardVertex};
-    s.fragment = {kFragmentPrelude, kStandardInputs, registered->fragment};
+    s.vertex = {vertexPrelude(), glStandardVertexStage(), {}};
+    s.fragment = {fragmentPrelude(), kStandardInputs, registered->fragment};
   } else {
     static const std::string lined = vertexPrelude() + std::string(kLineReset);
-    s.vertex = {lined, registered->vertex};
-    s.fragment = {kFragmentPrelude, kLineReset, registered->fragment};
+    s.vertex = {lined, registered->vertex, {}};
+    s.fragment = {fragmentPrelude(), kLineReset, registered->fragment};
   }
   const GlShaderSource* result = &made->source;
   library->setBackendSource(shader, std::move(made));

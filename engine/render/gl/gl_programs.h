@@ -18,11 +18,16 @@ namespace engine {
 
 class ShaderPropertyNames;
 
+// The body of the standard vertex stage, after the skinning prelude and the declarations of
+// mindful_ObjectToWorld, mindful_WorldToObject and mindful_MatrixVP: it skins, then hands the
+// fragment stage v_worldPos, v_worldNormal, v_uv and v_color.
+std::string_view glStandardVertexStage();
+
 // The GLSL of one engine shader: vertex and fragment stages, each given in parts that are
 // concatenated (shared preludes first).
 struct GlShaderSource {
   std::string_view name;
-  std::array<std::string_view, 2> vertex;
+  std::array<std::string_view, 3> vertex;
   std::array<std::string_view, 3> fragment;
   // Drawn as the camera's background: a full-screen triangle with the view direction.
   bool sky = false;

@@ -9,11 +9,13 @@ namespace engine {
 namespace {
 
 // Follows the skinning prelude, which has the version and the vertex inputs.
-constexpr std::string_view kVertexStandard = R"(
+constexpr std::string_view kVertexStandardUniforms = R"(
 uniform mat4 mindful_ObjectToWorld;
 uniform mat4 mindful_WorldToObject;
 uniform mat4 mindful_MatrixVP;
+)";
 
+constexpr std::string_view kVertexStandard = R"(
 out vec3 v_worldPos;
 out vec3 v_worldNormal;
 out vec2 v_uv;
@@ -344,19 +346,20 @@ void main() { o_color = vec4(0.0); }
 
 GlShaderSource surface(std::string_view name, std::string_view body) {
   return {name,
-          {glSkinningVertexPrelude(), kVertexStandard},
+          {glSkinningVertexPrelude(), kVertexStandardUniforms, kVertexStandard},
           {kFragmentCommon, body, {}},
           false,
           false};
 }
 
 GlShaderSource lit(std::string_view name, std::string_view body) {
-  return {name, {glSkinningVertexPrelude(), kVertexLit}, {kFragmentCommon, body, {}}, false, false};
+  return {
+      name, {glSkinningVertexPrelude(), kVertexLit, {}}, {kFragmentCommon, body, {}}, false, false};
 }
 
 GlShaderSource portal(std::string_view name, std::string_view body) {
   return {name,
-          {glSkinningVertexPrelude(), kVertexStandard},
+          {glSkinningVertexPrelude(), kVertexStandardUniforms, kVertexStandard},
           {kFragmentCommon, kFragmentPortal, body},
           false,
           false,
@@ -364,6 +367,8 @@ GlShaderSource portal(std::string_view name, std::string_view body) {
 }
 
 }  // namespace
+
+std::string_view glStandardVertexStage() { return kVertexStandard; }
 
 const std::vector<GlShaderSource>& glShaderSources() {
   static const std::vector<GlShaderSource> kSources = [] {
