@@ -7,6 +7,7 @@ namespace engine {
 Component::Component(const Component& other)
     : Object(other),
       cloner_(other.cloner_),
+      type_(other.type_),
       messageHandlers_(other.messageHandlers_),
       enabled_(other.enabled_),
       wants_(other.wants_) {}

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/message.h"
@@ -115,6 +116,8 @@ class Component : public Object {
 
   SceneObject* owner_ = nullptr;
   Cloner cloner_ = nullptr;
+  // The class it was made as (copies keep it): lookups by type answer from it.
+  const std::type_info* type_ = nullptr;
   std::vector<MessageHandler> messageHandlers_;
   std::int64_t order_ = 0;  // creation order, for the per-frame lists
   bool enabled_ = true;

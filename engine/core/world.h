@@ -59,6 +59,8 @@ class World {
   SceneManager& scenes() { return scenes_; }
   MainThreadQueue& mainThread() { return mainThread_; }
   SequenceScheduler& sequences() { return sequences_; }
+  // What component lookups by type have learnt about the component classes.
+  ComponentTypes& componentTypes() { return componentTypes_; }
 
   // Engine services, created on first use with the world as their only argument.
   template <class T>
@@ -168,6 +170,7 @@ class World {
   SceneManager scenes_;
   MainThreadQueue mainThread_;
   SequenceScheduler sequences_{time_};
+  ComponentTypes componentTypes_;
 
   std::vector<ServiceEntry> services_;
   std::vector<System*> systems_;
