@@ -217,7 +217,7 @@ void World::propagateActive(SceneObject& o, bool active) {
     }
     if (o.activeInHierarchy_ != active) return;  // a callback flipped it back
   }
-  auto children = o.transform_->children_;
+  auto children = o.transform_->children();
   for (Transform* child : children) {
     SceneObject& co = child->sceneObject();
     if (co.destroying_ || child->parent_ != o.transform_) continue;
