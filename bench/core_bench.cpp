@@ -16,7 +16,8 @@ class Spinner : public engine::Component {
   float angle = 0;
   float speed = 1;
 
-  // Public here so the reference loop can call it the plain way.
+  // Public here so the reference loop can call it the plain way (built without devirtualisation,
+  // so that loop makes the same indirect call the engine's does).
   void update() override {
     angle += speed * world().time().deltaTime();
     if (angle > 360.0f) angle -= 360.0f;
@@ -75,7 +76,7 @@ void frameBesidePlainLoop(benchmark::State& state) {
   state.counters["plain_ns_per_component"] = plainSeconds * 1e9 / calls;
   state.counters["engine_over_plain"] = engineSeconds / plainSeconds;
 }
-BENCHMARK(frameBesidePlainLoop)->Arg(1000);
+BENCHMARK(frameBesidePlainLoop)->Arg(100)->Arg(1000)->Arg(10000);
 
 // Seconds to destroy `count` objects one by one (each asked for, then one frame carries them out),
 // all children of one parent or all at the root.

@@ -10,7 +10,9 @@ Component::Component(const Component& other)
       type_(other.type_),
       messageHandlers_(other.messageHandlers_),
       enabled_(other.enabled_),
-      wants_(other.wants_) {}
+      wants_(other.wants_) {
+  refreshBlocked();
+}
 
 Component::~Component() = default;
 
@@ -24,6 +26,7 @@ void Component::setEnabled(bool enabled) {
     world().setEnabled(*this, enabled);
   } else {
     enabled_ = enabled;
+    refreshBlocked();
   }
 }
 

@@ -125,7 +125,15 @@ class Component : public Object {
   bool started_ = false;
   bool enableCalled_ = false;  // onEnable ran and onDisable has not yet
   bool destroying_ = false;
+  // Its object's activeInHierarchy, kept beside its own flags.
+  bool ownerActive_ = false;
   std::uint8_t wants_ = kWantsAll;
+  // Zero when the recurring callbacks may run: started, enabled, not being destroyed, its
+  // object active. The per-frame lists test this one byte; refreshBlocked keeps it in line.
+  std::uint8_t blocked_ = 1;
+  void refreshBlocked() {
+    blocked_ = static_cast<std::uint8_t>(!started_ || destroying_ || !enabled_ || !ownerActive_);
+  }
 };
 
 }  // namespace engine

@@ -32,6 +32,8 @@ Component& SceneObject::attach(std::unique_ptr<Component> component,
   c.owner_ = this;
   c.cloner_ = cloner;
   c.type_ = &type;
+  c.ownerActive_ = activeInHierarchy_;
+  c.refreshBlocked();
   components_.push_back(std::move(component));
   if (isRegistered()) world().componentAttached(c);
   return c;
