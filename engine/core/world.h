@@ -136,6 +136,7 @@ class World {
     double dueTime;
   };
   struct ServiceEntry {
+    const std::type_info* info;
     std::type_index type;
     std::shared_ptr<void> instance;
     System* system;
@@ -195,8 +196,13 @@ class World {
 
 template <class T>
 T* World::findService() const {
+  // The same type_info object almost always: a pointer compare finds it without comparing names.
+  const std::type_info* wanted = &typeid(T);
   for (const auto& e : services_) {
-    if (e.type == std::type_index(typeid(T))) return static_cast<T*>(e.instance.get());
+    if (e.info == wanted) return static_cast<T*>(e.instance.get());
+  }
+  for (const auto& e : services_) {
+    if (e.type == std::type_index(*wanted)) return static_cast<T*>(e.instance.get());
   }
   return nullptr;
 }
@@ -207,7 +213,7 @@ T& World::service() {
   auto instance = std::make_shared<T>(*this);
   System* system = nullptr;
   if constexpr (std::is_base_of_v<System, T>) system = instance.get();
-  services_.push_back({std::type_index(typeid(T)), instance, system});
+  services_.push_back({&typeid(T), std::type_index(typeid(T)), instance, system});
   if (system) addSystem(system);
   return *instance;
 }

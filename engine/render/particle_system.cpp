@@ -116,16 +116,20 @@ void ParticleSystem::simulate(float dt) {
   if (dt <= 0.0f) return;
   if (!particles_.empty()) ++changes_;
   const Vector3 gravity = Vector3::down() * (kGravity * gravityModifier_);
-  for (std::size_t i = 0; i < particles_.size();) {
-    Particle& p = particles_[i];
+  // Every particle moves on (the dead too: they go next, so what they become does not matter),
+  // then the dead leave, each replaced by the last: the same order as one pass would leave.
+  const Vector3 fall = gravity * dt;
+  for (Particle& p : particles_) {
     p.remainingLifetime -= dt;
-    if (p.remainingLifetime <= 0.0f) {
-      p = particles_.back();
+    p.velocity += fall;
+    p.position += p.velocity * dt;
+  }
+  for (std::size_t i = 0; i < particles_.size();) {
+    if (particles_[i].remainingLifetime <= 0.0f) {
+      particles_[i] = particles_.back();
       particles_.pop_back();
       continue;
     }
-    p.velocity += gravity * dt;
-    p.position += p.velocity * dt;
     ++i;
   }
   if (!playing_) return;
