@@ -118,6 +118,10 @@ class Component : public Object {
   Cloner cloner_ = nullptr;
   // The class it was made as (copies keep it): lookups by type answer from it.
   const std::type_info* type_ = nullptr;
+  // The last class a lookup asked this component about, and the answer: loops that ask many
+  // components the same question each frame answer from here.
+  mutable const std::type_info* lastAsked_ = nullptr;
+  mutable bool lastAnswer_ = false;
   std::vector<MessageHandler> messageHandlers_;
   std::int64_t order_ = 0;  // creation order, for the per-frame lists
   bool enabled_ = true;

@@ -151,17 +151,18 @@ T* SceneObject::as(Component& c, ComponentTypes* types) {
   if (made == nullptr || types == nullptr) return dynamic_cast<T*>(&c);
   const std::type_info* asked = &typeid(T);
   if (made == asked) return convert(c);
-  switch (types->find(made, asked)) {
-    case ComponentTypes::Answer::Yes:
-      return convert(c);
-    case ComponentTypes::Answer::No:
-      return nullptr;
-    case ComponentTypes::Answer::Unknown:
-      break;
+  if (c.lastAsked_ != asked) {
+    ComponentTypes::Answer answer = types->find(made, asked);
+    if (answer == ComponentTypes::Answer::Unknown) {
+      bool yes = true;  // every component is a Component
+      if constexpr (!std::is_base_of_v<T, Component>) yes = dynamic_cast<T*>(&c) != nullptr;
+      types->remember(made, asked, yes);
+      answer = yes ? ComponentTypes::Answer::Yes : ComponentTypes::Answer::No;
+    }
+    c.lastAsked_ = asked;
+    c.lastAnswer_ = answer == ComponentTypes::Answer::Yes;
   }
-  T* t = dynamic_cast<T*>(&c);
-  types->remember(made, asked, t != nullptr);
-  return t;
+  return c.lastAnswer_ ? convert(c) : nullptr;
 }
 
 template <class T>
