@@ -1,7 +1,9 @@
 #include "app/display.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "app/options.h"
@@ -59,7 +61,46 @@ bool Display::snapshotDue(double time) const {
          (every_ > 0 && time + 1e-9 >= nextEvery_);
 }
 
-Display::~Display() = default;
+Display::~Display() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
+
+void Display::encodeLoop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    // Stopping still writes what was taken: every printed snapshot reaches the disk.
+    if (queue_.empty()) return;
+    PendingPng png = std::move(queue_.front());
+    queue_.pop_front();
+    encoding_ = true;
+    lock.unlock();
+    std::string error;
+    const bool ok = engine::writePng(png.path, png.image, error);
+    lock.lock();
+    encoding_ = false;
+    if (!ok && writeError_.empty()) writeError_ = error;
+    if (queue_.empty()) idle_.notify_all();
+  }
+}
+
+std::string Display::writeError() {
+  std::lock_guard lock(mutex_);
+  return writeError_;
+}
+
+bool Display::finish(std::string& error) {
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [this] { return queue_.empty() && !encoding_; });
+  if (writeError_.empty()) return true;
+  error = writeError_;
+  return false;
+}
 
 bool Display::pumpWindowEvents() { return engine::pumpSdlEvents(world_.service<engine::Input>()); }
 
@@ -77,7 +118,21 @@ bool Display::writeSnapshot(double time, std::string& error) {
     char name[64];
     std::snprintf(name, sizeof name, "snapshot_%07.2fs_%s.png", time, e.name);
     const std::string path = (std::filesystem::path(directory_) / name).string();
-    if (!engine::writePng(path, image, error)) return false;
+    // Opened here so that a file that cannot be made fails now, as it would if it were written
+    // now, and no snapshot is reported that is not written.
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+      error = "cannot write " + path + ": " + std::strerror(errno);
+      return false;
+    }
+    std::fclose(file);
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back({path, std::move(image)});
+    }
+    wake_.notify_one();
+    if (!worker_.joinable()) worker_ = std::thread([this] { encodeLoop(); });
     std::printf("%8.2f s  snapshot %s\n", time, path.c_str());
   }
   ++written_;
@@ -88,6 +143,10 @@ bool Display::afterFrame(std::string& error) {
   if (renderer_->hasWindow()) {
     renderer_->present();
     return pumpWindowEvents();
+  }
+  if (std::string failed = writeError(); !failed.empty()) {
+    error = std::move(failed);
+    return false;
   }
   const double now = world_.time().timeAsDouble();
   const bool due = snapshotDue(now);

@@ -3,9 +3,15 @@
 // context and installs it as the world's renderer before the scene is built.
 #pragma once
 
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "engine/render/gl/image.h"
 
 namespace engine {
 class GlRenderer;
@@ -27,8 +33,12 @@ class Display {
   Display& operator=(const Display&) = delete;
 
   // After a frame: shows it in the window (and passes its events on) or writes the snapshots that
-  // are due. False when the window was closed or a snapshot could not be written.
+  // are due. False when the window was closed or a snapshot could not be written. Snapshots are
+  // read back at once and encoded on a worker thread, off the frame loop; a failed write shows
+  // at the next frame or at finish().
   bool afterFrame(std::string& error);
+  // Waits until every snapshot taken is on disk; false with `error` when one could not be written.
+  bool finish(std::string& error);
   int snapshotsWritten() const { return written_; }
 
  private:
@@ -38,6 +48,14 @@ class Display {
   bool writeSnapshot(double time, std::string& error);
 
   bool snapshotDue(double time) const;
+  // The first write error of the worker, or empty.
+  std::string writeError();
+  void encodeLoop();
+
+  struct PendingPng {
+    std::string path;
+    engine::Image image;
+  };
 
   engine::World& world_;
   std::unique_ptr<engine::GlRenderer> renderer_;
@@ -48,6 +66,15 @@ class Display {
   double nextEvery_ = 0;
   std::size_t nextTime_ = 0;
   int written_ = 0;
+
+  std::mutex mutex_;  // guards the members below
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  std::deque<PendingPng> queue_;
+  bool encoding_ = false;  // the worker holds a picture it took off the queue
+  bool stopping_ = false;
+  std::string writeError_;
+  std::thread worker_;  // started at the first snapshot
 };
 
 }  // namespace app

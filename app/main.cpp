@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
   std::string displayError;
   const app::RunSummary summary =
       player.run(*options, [&] { return !display || display->afterFrame(displayError); });
+  if (display && displayError.empty()) display->finish(displayError);
   if (!displayError.empty()) {
     std::cerr << "mindful: " << displayError << "\n";
     return 1;

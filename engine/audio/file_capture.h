@@ -11,8 +11,9 @@ namespace engine {
 
 class FileCapture final : public CaptureBackend {
  public:
-  // Decodes the file at once. An unreadable file still gives its device; `error()` says why,
-  // and opening the device fails with that.
+  // Reads the file's header at once: a plain PCM or float file is then read piece by piece while
+  // it records, any other is decoded whole now. An unreadable file still gives its device;
+  // `error()` says why, and opening the device fails with that.
   explicit FileCapture(const std::string& wavPath);
 
   // "File microphone (<file name>)".
@@ -28,7 +29,10 @@ class FileCapture final : public CaptureBackend {
  private:
   std::string deviceName_;
   std::string error_;  // empty when the file can be recorded
-  DecodedAudio audio_;
+  std::string path_;
+  bool streamed_ = false;
+  WavLayout layout_;    // when streamed
+  DecodedAudio audio_;  // when not
 };
 
 }  // namespace engine

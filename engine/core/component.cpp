@@ -7,9 +7,12 @@ namespace engine {
 Component::Component(const Component& other)
     : Object(other),
       cloner_(other.cloner_),
+      type_(other.type_),
       messageHandlers_(other.messageHandlers_),
       enabled_(other.enabled_),
-      wants_(other.wants_) {}
+      wants_(other.wants_) {
+  refreshBlocked();
+}
 
 Component::~Component() = default;
 
@@ -23,6 +26,7 @@ void Component::setEnabled(bool enabled) {
     world().setEnabled(*this, enabled);
   } else {
     enabled_ = enabled;
+    refreshBlocked();
   }
 }
 

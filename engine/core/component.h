@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/message.h"
@@ -115,6 +116,12 @@ class Component : public Object {
 
   SceneObject* owner_ = nullptr;
   Cloner cloner_ = nullptr;
+  // The class it was made as (copies keep it): lookups by type answer from it.
+  const std::type_info* type_ = nullptr;
+  // The last class a lookup asked this component about, and the answer: loops that ask many
+  // components the same question each frame answer from here.
+  mutable const std::type_info* lastAsked_ = nullptr;
+  mutable bool lastAnswer_ = false;
   std::vector<MessageHandler> messageHandlers_;
   std::int64_t order_ = 0;  // creation order, for the per-frame lists
   bool enabled_ = true;
@@ -122,7 +129,15 @@ class Component : public Object {
   bool started_ = false;
   bool enableCalled_ = false;  // onEnable ran and onDisable has not yet
   bool destroying_ = false;
+  // Its object's activeInHierarchy, kept beside its own flags.
+  bool ownerActive_ = false;
   std::uint8_t wants_ = kWantsAll;
+  // Zero when the recurring callbacks may run: started, enabled, not being destroyed, its
+  // object active. The per-frame lists test this one byte; refreshBlocked keeps it in line.
+  std::uint8_t blocked_ = 1;
+  void refreshBlocked() {
+    blocked_ = static_cast<std::uint8_t>(!started_ || destroying_ || !enabled_ || !ownerActive_);
+  }
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@ SceneObject::SceneObject() {
   auto transform = std::make_unique<Transform>();
   transform_ = transform.get();
   transform_->owner_ = this;
+  transform_->type_ = &typeid(Transform);
   components_.push_back(std::move(transform));
 }
 
@@ -26,13 +27,20 @@ void SceneObject::setActive(bool active) {
 }
 
 Component& SceneObject::attach(std::unique_ptr<Component> component,
-                               Component* (*cloner)(const Component&)) {
+                               Component* (*cloner)(const Component&), const std::type_info& type) {
   Component& c = *component;
   c.owner_ = this;
   c.cloner_ = cloner;
+  c.type_ = &type;
+  c.ownerActive_ = activeInHierarchy_;
+  c.refreshBlocked();
   components_.push_back(std::move(component));
   if (isRegistered()) world().componentAttached(c);
   return c;
+}
+
+ComponentTypes* SceneObject::componentTypes() const {
+  return isRegistered() ? &world().componentTypes() : nullptr;
 }
 
 void SceneObject::sendMessage(std::string_view name, const MessageArg& arg) {

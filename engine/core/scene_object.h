@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/component_types.h"
 #include "engine/core/message.h"
 #include "engine/core/object.h"
 
@@ -66,8 +67,22 @@ class SceneObject : public Object {
 
   template <class T>
   static Component* cloneAs(const Component& source);
-  Component& attach(std::unique_ptr<Component> component, Component* (*cloner)(const Component&));
+  // The component as a T, or null; `types` (the world's, null outside one) remembers the answer
+  // for the component's class.
+  template <class T>
+  static T* as(Component& c, ComponentTypes* types);
+  // The world's answers, or null for an object outside a world.
+  ComponentTypes* componentTypes() const;
+  Component& attach(std::unique_ptr<Component> component, Component* (*cloner)(const Component&),
+                    const std::type_info& type);
   void forEachInTree(bool includeInactive, const auto& fn) const;
+  void setActiveInHierarchy(bool active) {
+    activeInHierarchy_ = active;
+    for (auto& c : components_) {
+      c->ownerActive_ = active;
+      c->refreshBlocked();
+    }
+  }
 
   std::string tag_ = "Untagged";
   int layer_ = 0;
@@ -120,21 +135,50 @@ T& SceneObject::addComponent(Args&&... args) {
   if constexpr (detail::inheritsBaseRenderImage<T>()) {
     component->wants_ &= static_cast<std::uint8_t>(~Component::kWantsRenderImage);
   }
-  return static_cast<T&>(attach(std::move(component), &SceneObject::cloneAs<T>));
+  return static_cast<T&>(attach(std::move(component), &SceneObject::cloneAs<T>, typeid(T)));
+}
+
+template <class T>
+T* SceneObject::as(Component& c, ComponentTypes* types) {
+  const auto convert = [](Component& from) -> T* {
+    if constexpr (requires { static_cast<T*>(&from); }) {
+      return static_cast<T*>(&from);
+    } else {
+      return dynamic_cast<T*>(&from);  // a class beside Component, or a virtual base
+    }
+  };
+  const std::type_info* made = c.type_;
+  if (made == nullptr || types == nullptr) return dynamic_cast<T*>(&c);
+  const std::type_info* asked = &typeid(T);
+  if (made == asked) return convert(c);
+  if (c.lastAsked_ != asked) {
+    ComponentTypes::Answer answer = types->find(made, asked);
+    if (answer == ComponentTypes::Answer::Unknown) {
+      bool yes = true;  // every component is a Component
+      if constexpr (!std::is_base_of_v<T, Component>) yes = dynamic_cast<T*>(&c) != nullptr;
+      types->remember(made, asked, yes);
+      answer = yes ? ComponentTypes::Answer::Yes : ComponentTypes::Answer::No;
+    }
+    c.lastAsked_ = asked;
+    c.lastAnswer_ = answer == ComponentTypes::Answer::Yes;
+  }
+  return c.lastAnswer_ ? convert(c) : nullptr;
 }
 
 template <class T>
 T* SceneObject::getComponent() const {
+  ComponentTypes* types = componentTypes();
   for (const auto& c : components_) {
-    if (auto* t = dynamic_cast<T*>(c.get()); t && c->isAlive()) return t;
+    if (auto* t = as<T>(*c, types); t && c->isAlive()) return t;
   }
   return nullptr;
 }
 
 template <class T>
 void SceneObject::getComponents(std::vector<T*>& out) const {
+  ComponentTypes* types = componentTypes();
   for (const auto& c : components_) {
-    if (auto* t = dynamic_cast<T*>(c.get()); t && c->isAlive()) out.push_back(t);
+    if (auto* t = as<T>(*c, types); t && c->isAlive()) out.push_back(t);
   }
 }
 

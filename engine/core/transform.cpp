@@ -18,7 +18,9 @@ void Transform::markDirty() {
   // Invariant: below a dirty transform every transform is dirty, so the walk stops early.
   if (dirty_) return;
   dirty_ = true;
-  for (Transform* c : children_) c->markDirty();
+  for (Transform* c : children_) {
+    if (c != nullptr) c->markDirty();
+  }
 }
 
 void Transform::refresh() const {
@@ -31,6 +33,7 @@ void Transform::refresh() const {
     worldMatrix_ = local;
     worldRotation_ = localRotation_;
   }
+  ++worldVersion_;
   dirty_ = false;
 }
 
@@ -139,7 +142,7 @@ void Transform::lookAt(const Transform& target, const Vector3& worldUp) {
 }
 
 Transform* Transform::getChild(int index) const {
-  if (index < 0 || index >= childCount()) return nullptr;
+  if (index < 0 || index >= childCount()) return nullptr;  // childCount closes the gaps
   return children_[static_cast<std::size_t>(index)];
 }
 
@@ -158,20 +161,51 @@ bool Transform::isChildOf(const Transform& ancestor) const {
 
 int Transform::siblingIndex() const {
   if (!parent_) return 0;
-  auto& siblings = parent_->children_;
-  return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+  parent_->compactChildren();
+  return static_cast<int>(childSlot_);
 }
 
 Transform* Transform::find(std::string_view name) const {
-  for (Transform* c : children_) {
+  for (Transform* c : children()) {
     if (c->sceneObject().name() == name) return c;
   }
   return nullptr;
 }
 
-void Transform::attachChild(Transform& child) { children_.push_back(&child); }
+void Transform::attachChild(Transform& child) {
+  child.childSlot_ = children_.size();
+  children_.push_back(&child);
+}
 
-void Transform::detachChild(Transform& child) { std::erase(children_, &child); }
+void Transform::detachChild(Transform& child) {
+  std::size_t slot = child.childSlot_;
+  if (slot >= children_.size() || children_[slot] != &child) {
+    const auto it = std::find(children_.begin(), children_.end(), &child);
+    if (it == children_.end()) return;
+    slot = static_cast<std::size_t>(it - children_.begin());
+  }
+  children_[slot] = nullptr;
+  ++childGaps_;
+  // Gaps at the end cost nothing to drop; a list more than half gaps is closed up, so the work of
+  // closing stays proportional to the removals.
+  while (!children_.empty() && children_.back() == nullptr) {
+    children_.pop_back();
+    --childGaps_;
+  }
+  if (childGaps_ * 2 > children_.size()) compactChildren();
+}
+
+void Transform::compactChildren() const {
+  if (childGaps_ == 0) return;
+  std::size_t kept = 0;
+  for (Transform* c : children_) {
+    if (c == nullptr) continue;
+    c->childSlot_ = kept;
+    children_[kept++] = c;
+  }
+  children_.resize(kept);
+  childGaps_ = 0;
+}
 
 void Transform::setParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_) return;

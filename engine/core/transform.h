@@ -3,6 +3,7 @@
 // and recomputed on demand after a change anywhere above.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -36,6 +37,12 @@ class Transform final : public Component {
   Vector3 lossyScale() const;
   const Matrix4x4& localToWorldMatrix() const;
   Matrix4x4 worldToLocalMatrix() const;
+  // Changes whenever the world values are recomputed, so whoever derives something from them
+  // (world bounds) can tell when to derive it again.
+  std::uint64_t worldVersion() const {
+    refresh();
+    return worldVersion_;
+  }
   Vector3 eulerAngles() const { return rotation().eulerAngles(); }
   void setPosition(const Vector3& p);
   void setRotation(const Quaternion& r);
@@ -63,8 +70,11 @@ class Transform final : public Component {
   Transform* parent() const { return parent_; }
   // Keeps the world pose unless told otherwise.
   void setParent(Transform* parent, bool worldPositionStays = true);
-  const std::vector<Transform*>& children() const { return children_; }
-  int childCount() const { return static_cast<int>(children_.size()); }
+  const std::vector<Transform*>& children() const {
+    compactChildren();
+    return children_;
+  }
+  int childCount() const { return static_cast<int>(children().size()); }
   Transform* getChild(int index) const;
   Transform& root();
   bool isChildOf(const Transform& ancestor) const;
@@ -77,17 +87,24 @@ class Transform final : public Component {
   void markDirty();
   void refresh() const;
   void attachChild(Transform& child);
+  // Constant time (amortised): the child's slot is emptied and the list closed up later, so
+  // that destroying many children of one parent stays linear.
   void detachChild(Transform& child);
+  void compactChildren() const;
 
   Vector3 localPosition_;
   Quaternion localRotation_;
   Vector3 localScale_ = Vector3::one();
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  // In sibling order; null where a child left, until compactChildren closes the gaps.
+  mutable std::vector<Transform*> children_;
+  mutable std::size_t childGaps_ = 0;
+  mutable std::size_t childSlot_ = 0;  // index in the parent's children_
 
   mutable bool dirty_ = true;
   mutable Matrix4x4 worldMatrix_;
   mutable Quaternion worldRotation_;
+  mutable std::uint64_t worldVersion_ = 0;
 };
 
 }  // namespace engine

@@ -43,8 +43,7 @@ void World::runList(CallbackList& list, std::uint8_t wantBit, F&& call) {
   auto& items = list.items;
   for (std::size_t i = 0, n = items.size(); i < n; ++i) {
     Component* c = items[i];
-    if ((c->wants_ & wantBit) == 0) continue;
-    if (!c->started_ || c->destroying_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
+    if ((c->wants_ & wantBit) == 0 || c->blocked_ != 0) continue;
     call(*c);
     if ((c->wants_ & wantBit) == 0) list.dirty = true;
   }
@@ -121,7 +120,7 @@ SceneObject& World::createObject(std::string name, Transform* parent) {
   }
   if (!o.template_) {
     const bool parentActive = !parent || parent->sceneObject().activeInHierarchy_;
-    o.activeInHierarchy_ = parentActive && o.activeSelf_;
+    o.setActiveInHierarchy(parentActive && o.activeSelf_);
   }
   return o;
 }
@@ -129,7 +128,7 @@ SceneObject& World::createObject(std::string name, Transform* parent) {
 SceneObject& World::createTemplate(std::string name) {
   SceneObject& o = createObject(std::move(name));
   o.template_ = true;
-  o.activeInHierarchy_ = false;
+  o.setActiveInHierarchy(false);
   return o;
 }
 
@@ -177,6 +176,7 @@ void World::callDisable(Component& c) {
 
 void World::setEnabled(Component& c, bool enabled) {
   c.enabled_ = enabled;
+  c.refreshBlocked();
   if (!c.awoken_ || c.destroying_ || !c.owner_->activeInHierarchy_) return;
   if (enabled) {
     callEnable(c);
@@ -196,7 +196,7 @@ void World::setActive(SceneObject& o, bool active) {
 }
 
 void World::propagateActive(SceneObject& o, bool active) {
-  o.activeInHierarchy_ = active;
+  o.setActiveInHierarchy(active);
   // Callbacks may add or destroy components: walk by index. Inside a scene builder's scope,
   // components not yet created wait for its end; those already created (instantiated copies,
   // objects from before the scope) are enabled and disabled at once.
@@ -217,7 +217,7 @@ void World::propagateActive(SceneObject& o, bool active) {
     }
     if (o.activeInHierarchy_ != active) return;  // a callback flipped it back
   }
-  auto children = o.transform_->children_;
+  auto children = o.transform_->children();
   for (Transform* child : children) {
     SceneObject& co = child->sceneObject();
     if (co.destroying_ || child->parent_ != o.transform_) continue;
@@ -275,6 +275,7 @@ void World::runStarts() {
       continue;
     }
     c->started_ = true;
+    c->refreshBlocked();
     c->start();
   }
   startBatch_.resize(kept);
@@ -403,6 +404,7 @@ void World::destroyImmediate(Object& object) {
 void World::destroyComponent(Component& c) {
   if (c.destroying_) return;
   c.destroying_ = true;
+  c.refreshBlocked();
   sequences_.stopAll(c);
   callDisable(c);
   if (c.awoken_) c.onDestroy();
@@ -431,6 +433,7 @@ void World::destroyTree(SceneObject& root) {
       Component& c = *so->components_[i];
       if (c.destroying_) continue;
       c.destroying_ = true;
+      c.refreshBlocked();
       sequences_.stopAll(c);
       callDisable(c);
       if (c.awoken_) c.onDestroy();
@@ -579,7 +582,7 @@ SceneObject& World::copyHierarchy(const SceneObject& original, Transform* parent
     auto& o = const_cast<SceneObject&>(so);
     const Transform* p = o.transform_->parent_;
     const bool above = (&o == &root) ? parentActive : p->sceneObject().activeInHierarchy_;
-    o.activeInHierarchy_ = above && o.activeSelf_;
+    o.setActiveInHierarchy(above && o.activeSelf_);
     return true;
   });
   return root;

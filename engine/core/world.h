@@ -59,6 +59,8 @@ class World {
   SceneManager& scenes() { return scenes_; }
   MainThreadQueue& mainThread() { return mainThread_; }
   SequenceScheduler& sequences() { return sequences_; }
+  // What component lookups by type have learnt about the component classes.
+  ComponentTypes& componentTypes() { return componentTypes_; }
 
   // Engine services, created on first use with the world as their only argument.
   template <class T>
@@ -134,6 +136,7 @@ class World {
     double dueTime;
   };
   struct ServiceEntry {
+    const std::type_info* info;
     std::type_index type;
     std::shared_ptr<void> instance;
     System* system;
@@ -168,6 +171,7 @@ class World {
   SceneManager scenes_;
   MainThreadQueue mainThread_;
   SequenceScheduler sequences_{time_};
+  ComponentTypes componentTypes_;
 
   std::vector<ServiceEntry> services_;
   std::vector<System*> systems_;
@@ -192,8 +196,13 @@ class World {
 
 template <class T>
 T* World::findService() const {
+  // The same type_info object almost always: a pointer compare finds it without comparing names.
+  const std::type_info* wanted = &typeid(T);
   for (const auto& e : services_) {
-    if (e.type == std::type_index(typeid(T))) return static_cast<T*>(e.instance.get());
+    if (e.info == wanted) return static_cast<T*>(e.instance.get());
+  }
+  for (const auto& e : services_) {
+    if (e.type == std::type_index(*wanted)) return static_cast<T*>(e.instance.get());
   }
   return nullptr;
 }
@@ -204,7 +213,7 @@ T& World::service() {
   auto instance = std::make_shared<T>(*this);
   System* system = nullptr;
   if constexpr (std::is_base_of_v<System, T>) system = instance.get();
-  services_.push_back({std::type_index(typeid(T)), instance, system});
+  services_.push_back({&typeid(T), std::type_index(typeid(T)), instance, system});
   if (system) addSystem(system);
   return *instance;
 }

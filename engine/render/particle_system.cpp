@@ -42,6 +42,7 @@ void ParticleSystem::setMaxParticles(int n) {
   maxParticles_ = std::max(n, 0);
   if (particleCount() > maxParticles_) particles_.resize(static_cast<std::size_t>(maxParticles_));
   particles_.reserve(static_cast<std::size_t>(maxParticles_));
+  ++changes_;
 }
 
 int ParticleSystem::getParticles(std::span<Particle> out) const {
@@ -54,6 +55,7 @@ void ParticleSystem::setParticles(std::span<const Particle> in, int count) {
   const std::size_t n = std::min({in.size(), static_cast<std::size_t>(std::max(count, 0)),
                                   static_cast<std::size_t>(maxParticles_)});
   particles_.assign(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(n));
+  ++changes_;
 }
 
 void ParticleSystem::play() {
@@ -73,7 +75,10 @@ void ParticleSystem::stop() {
   emitDebt_ = 0.0;
 }
 
-void ParticleSystem::clear() { particles_.clear(); }
+void ParticleSystem::clear() {
+  particles_.clear();
+  ++changes_;
+}
 
 void ParticleSystem::emit(int count) {
   for (int i = 0; i < count; ++i) emitOne();
@@ -104,21 +109,27 @@ void ParticleSystem::emitOne() {
   p.size = startSize_;
   p.color = startColor_;
   particles_.push_back(p);
+  ++changes_;
 }
 
 void ParticleSystem::simulate(float dt) {
   if (dt <= 0.0f) return;
+  if (!particles_.empty()) ++changes_;
   const Vector3 gravity = Vector3::down() * (kGravity * gravityModifier_);
-  for (std::size_t i = 0; i < particles_.size();) {
-    Particle& p = particles_[i];
+  // Every particle moves on (the dead too: they go next, so what they become does not matter),
+  // then the dead leave, each replaced by the last: the same order as one pass would leave.
+  const Vector3 fall = gravity * dt;
+  for (Particle& p : particles_) {
     p.remainingLifetime -= dt;
-    if (p.remainingLifetime <= 0.0f) {
-      p = particles_.back();
+    p.velocity += fall;
+    p.position += p.velocity * dt;
+  }
+  for (std::size_t i = 0; i < particles_.size();) {
+    if (particles_[i].remainingLifetime <= 0.0f) {
+      particles_[i] = particles_.back();
       particles_.pop_back();
       continue;
     }
-    p.velocity += gravity * dt;
-    p.position += p.velocity * dt;
     ++i;
   }
   if (!playing_) return;
@@ -145,6 +156,13 @@ ParticleSystemRenderer::ParticleSystemRenderer(const ParticleSystemRenderer& oth
 ParticleSystem* ParticleSystemRenderer::particleSystem() const {
   if (!system_) system_ = getComponent<ParticleSystem>();
   return system_.get();
+}
+
+bool ParticleSystemRenderer::drawableKey(DrawableKey& key) const {
+  if (const ParticleSystem* ps = particleSystem()) {
+    key = {ps, ps->instanceId(), ps->changeCount()};
+  }
+  return true;
 }
 
 bool ParticleSystemRenderer::drawableBounds(Bounds& out, bool& worldSpace) const {

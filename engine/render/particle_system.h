@@ -48,7 +48,10 @@ class ParticleSystem : public Component {
   float emissionRate() const { return emissionRate_; }
   void setEmissionRate(float perSecond) { emissionRate_ = perSecond < 0 ? 0 : perSecond; }
   ParticleSystemSimulationSpace simulationSpace() const { return space_; }
-  void setSimulationSpace(ParticleSystemSimulationSpace s) { space_ = s; }
+  void setSimulationSpace(ParticleSystemSimulationSpace s) {
+    space_ = s;
+    ++changes_;
+  }
   bool playOnAwake() const { return playOnAwake_; }
   void setPlayOnAwake(bool on) { playOnAwake_ = on; }
   // A system that does not loop stops emitting after duration seconds.
@@ -83,6 +86,8 @@ class ParticleSystem : public Component {
 
   int particleCount() const { return static_cast<int>(particles_.size()); }
   const std::vector<Particle>& particles() const { return particles_; }
+  // Changes whenever the live particles or their space may have, for what is derived from them.
+  std::uint64_t changeCount() const { return changes_; }
   // Copies the live particles into `out`, as many as fit, and returns how many it copied.
   int getParticles(std::span<Particle> out) const;
   // The live particles become the first `count` of `in` (no more than it holds, nor than
@@ -121,6 +126,7 @@ class ParticleSystem : public Component {
   double emitDebt_ = 0.0;  // fractional particles owed to the emission rate
   std::uint32_t rng_ = 1;
   std::vector<Particle> particles_;
+  std::uint64_t changes_ = 0;
 };
 
 enum class ParticleSystemRenderMode {
@@ -147,6 +153,7 @@ class ParticleSystemRenderer : public Renderer {
 
  protected:
   bool drawableBounds(Bounds& out, bool& worldSpace) const override;
+  bool drawableKey(DrawableKey& key) const override;
 
  private:
   ParticleSystemRenderMode renderMode_ = ParticleSystemRenderMode::Billboard;

@@ -130,21 +130,39 @@ std::int64_t Renderer::renderStep() const {
 }
 
 bool Renderer::worldBounds(Bounds& out) const {
+  const Transform& t = transform();
+  const std::uint64_t transformVersion = t.worldVersion();
+  DrawableKey key;
+  const bool keyed = drawableKey(key);
+  if (keyed && boundsKept_ && key == boundsKey_ && transformVersion == boundsTransform_) {
+    if (boundsDrawn_) out = bounds_;
+    return boundsDrawn_;
+  }
   Bounds local;
   bool worldSpace = false;
-  if (!drawableBounds(local, worldSpace)) return false;
-  if (worldSpace) {
-    out = local;
-    return true;
+  const bool drawn = drawableBounds(local, worldSpace);
+  if (drawn) {
+    if (worldSpace) {
+      out = local;
+    } else {
+      // The box around the transformed box: each world extent sums the absolute matrix row.
+      const Matrix4x4& m = t.localToWorldMatrix();
+      out.center = m.multiplyPoint3x4(local.center);
+      for (int r = 0; r < 3; ++r) {
+        out.extents[r] = std::fabs(m(r, 0)) * local.extents.x +
+                         std::fabs(m(r, 1)) * local.extents.y +
+                         std::fabs(m(r, 2)) * local.extents.z;
+      }
+    }
   }
-  // The box around the transformed box: each world extent sums the absolute matrix row.
-  const Matrix4x4& m = transform().localToWorldMatrix();
-  out.center = m.multiplyPoint3x4(local.center);
-  for (int r = 0; r < 3; ++r) {
-    out.extents[r] = std::fabs(m(r, 0)) * local.extents.x + std::fabs(m(r, 1)) * local.extents.y +
-                     std::fabs(m(r, 2)) * local.extents.z;
+  boundsKept_ = keyed;
+  if (keyed) {
+    boundsKey_ = key;
+    boundsTransform_ = transformVersion;
+    boundsDrawn_ = drawn;
+    if (drawn) bounds_ = out;
   }
-  return true;
+  return drawn;
 }
 
 Bounds Renderer::bounds() const {
@@ -177,6 +195,12 @@ MeshRenderer::MeshRenderer(const MeshRenderer& other) : Renderer(other) {}
 Mesh* MeshRenderer::drawnMesh() const {
   if (!filter_) filter_ = getComponent<MeshFilter>();
   return filter_ ? filter_->sharedMesh() : nullptr;
+}
+
+bool MeshRenderer::drawableKey(DrawableKey& key) const {
+  const Mesh* mesh = drawnMesh();
+  if (mesh != nullptr) key = {mesh, mesh->instanceId(), mesh->version()};
+  return true;
 }
 
 bool MeshRenderer::drawableBounds(Bounds& out, bool& worldSpace) const {

@@ -57,12 +57,23 @@ class Renderer : public Component {
   int sortingOrder() const { return sortingOrder_; }
   void setSortingOrder(int order) { sortingOrder_ = order; }
 
-  // World bounds for culling; false when there is nothing to draw.
+  // World bounds for culling; false when there is nothing to draw. Kept from one call to the
+  // next while neither the transform nor what is drawn changed, so every camera of a frame
+  // shares one computation.
   bool worldBounds(Bounds& out) const;
 
  protected:
   // The drawn geometry's box, in local space unless worldSpace is set; false when empty.
   virtual bool drawableBounds(Bounds& out, bool& worldSpace) const = 0;
+  // What drawableBounds reads besides the transform: while the key stays the same, so does its
+  // answer. False (the default) when there is no such key and the box is asked for every time.
+  struct DrawableKey {
+    const void* source = nullptr;
+    int id = 0;
+    std::uint64_t version = 0;
+    bool operator==(const DrawableKey&) const = default;
+  };
+  virtual bool drawableKey(DrawableKey& /*key*/) const { return false; }
 
   void onEnable() override;
   void onDisable() override;
@@ -91,6 +102,12 @@ class Renderer : public Component {
   RenderPipeline* pipeline_ = nullptr;
   int pipelineIndex_ = -1;
   std::int64_t lastSeenRender_ = -1;
+
+  mutable DrawableKey boundsKey_;
+  mutable std::uint64_t boundsTransform_ = 0;  // the transform's world version they were made at
+  mutable bool boundsKept_ = false;
+  mutable bool boundsDrawn_ = false;  // what drawableBounds answered
+  mutable Bounds bounds_;
 };
 
 // Draws the mesh of the object's MeshFilter.
@@ -104,6 +121,7 @@ class MeshRenderer : public Renderer {
 
  protected:
   bool drawableBounds(Bounds& out, bool& worldSpace) const override;
+  bool drawableKey(DrawableKey& key) const override;
 
  private:
   mutable Ref<MeshFilter> filter_;  // found on first use

@@ -172,6 +172,74 @@ bool decodeWavBytes(std::span<const std::uint8_t> bytes, const std::string& name
   return decode(bytes, "Cannot load WAV file '" + name + "': ", out, error);
 }
 
+bool probeWavLayout(const std::string& path, WavLayout& out) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  file.seekg(0, std::ios::end);
+  const auto end = static_cast<std::uint64_t>(std::max<std::streamoff>(file.tellg(), 0));
+  file.seekg(0);
+  std::uint8_t header[12];
+  if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+  const auto le16 = [](const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0] | p[1] << 8);
+  };
+  const auto le32 = [&](const std::uint8_t* p) { return le16(p) | le16(p + 2) << 16; };
+  if (std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0) return false;
+  if (static_cast<std::uint64_t>(le32(header + 4)) + 8 != end) return false;  // exactly one RIFF
+  bool haveFormat = false;
+  WavLayout layout;
+  std::uint32_t blockAlign = 0;
+  for (std::uint64_t at = 12; at + 8 <= end;) {
+    std::uint8_t chunk[8];
+    file.seekg(static_cast<std::streamoff>(at));
+    if (!file.read(reinterpret_cast<char*>(chunk), sizeof chunk)) return false;
+    const std::uint64_t size = le32(chunk + 4);
+    if (at + 8 + size > end) return false;  // a chunk the file does not hold
+    if (std::memcmp(chunk, "fmt ", 4) == 0) {
+      std::uint8_t f[16];
+      if (haveFormat || size < 16 || !file.read(reinterpret_cast<char*>(f), sizeof f)) return false;
+      const std::uint32_t tag = le16(f);
+      layout.channels = static_cast<int>(le16(f + 2));
+      layout.frequency = static_cast<int>(le32(f + 4));
+      blockAlign = le16(f + 12);
+      layout.bits = static_cast<int>(le16(f + 14));
+      layout.isFloat = tag == 3;
+      if (tag == 1) {
+        if (layout.bits != 8 && layout.bits != 16 && layout.bits != 32) return false;
+      } else if (tag != 3 || layout.bits != 32) {
+        return false;
+      }
+      haveFormat = true;
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      if (!haveFormat) return false;
+      if (layout.channels < 1 || layout.channels > 2) return false;
+      if (layout.frequency < 4000 || layout.frequency > 192000) return false;
+      if (blockAlign != static_cast<std::uint32_t>(layout.frameBytes())) return false;
+      layout.dataOffset = at + 8;
+      layout.frames = size / static_cast<std::uint64_t>(layout.frameBytes());
+      if (layout.frames == 0) return false;
+      out = layout;
+      return true;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return false;
+}
+
+bool decodeWavFrames(const WavLayout& layout, std::span<const std::uint8_t> bytes,
+                     std::vector<float>& out, std::string& error) {
+  SDL_AudioFormat format = AUDIO_S16LSB;
+  if (layout.isFloat) {
+    format = AUDIO_F32LSB;
+  } else if (layout.bits == 8) {
+    format = AUDIO_U8;
+  } else if (layout.bits == 32) {
+    format = AUDIO_S32LSB;
+  }
+  return convert(format, layout.channels, layout.frequency, layout.channels, layout.frequency,
+                 bytes.data(), bytes.size(), out, error);
+}
+
 bool convertToMono(std::span<const float> interleaved, int channels, int fromRate, int toRate,
                    std::vector<float>& out, std::string& error) {
   return convert(AUDIO_F32SYS, channels, fromRate, 1, toRate,

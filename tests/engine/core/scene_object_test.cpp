@@ -147,5 +147,70 @@ TEST(Lookup, SelfChildrenWithAndWithoutInactiveAndParents) {
   EXPECT_EQ(root.getComponentInParent<Marker>(), nullptr);
 }
 
+// Lookups by type remember, per world, which classes are which: the answers must be those of a
+// plain cast however often and in whatever order they are asked.
+struct Shape : Component {};
+struct Round : Shape {};
+struct Ball final : Round {};
+struct Listener {
+  virtual ~Listener() = default;
+  virtual int heard() const = 0;
+};
+struct Ear : Component, Listener {
+  int heard() const override { return 7; }
+};
+struct Box : Shape {};
+
+TEST(Lookup, ByTypeMatchesDerivedClassesAndSideInterfacesInOrder) {
+  World world;
+  SceneObject& o = world.createObject("o");
+  auto& box = o.addComponent<Box>();
+  auto& ball = o.addComponent<Ball>();
+  auto& round = o.addComponent<Round>();
+  auto& ear = o.addComponent<Ear>();
+  for (int pass = 0; pass < 2; ++pass) {  // the second pass answers from what the first learnt
+    SCOPED_TRACE(pass);
+    EXPECT_EQ(o.getComponent<Shape>(), &box);
+    EXPECT_EQ(o.getComponent<Round>(), &ball);
+    EXPECT_EQ(o.getComponent<Ball>(), &ball);
+    EXPECT_EQ(o.getComponent<Component>(), &o.transform());
+    EXPECT_EQ(o.getComponent<Marker>(), nullptr);
+    ASSERT_NE(o.getComponent<Listener>(), nullptr);
+    EXPECT_EQ(o.getComponent<Listener>()->heard(), 7);
+    EXPECT_EQ(o.getComponent<Listener>(), static_cast<Listener*>(&ear));
+    std::vector<Shape*> shapes;
+    o.getComponents(shapes);
+    EXPECT_EQ(shapes, (std::vector<Shape*>{&box, &ball, &round}));
+    std::vector<Round*> rounds;
+    o.getComponents(rounds);
+    EXPECT_EQ(rounds, (std::vector<Round*>{&ball, &round}));
+  }
+  // Disabled still counts; destroyed does not.
+  ball.setEnabled(false);
+  EXPECT_EQ(o.getComponent<Round>(), &ball);
+  world.destroyImmediate(ball);
+  EXPECT_EQ(o.getComponent<Round>(), &round);
+  EXPECT_EQ(o.getComponent<Ball>(), nullptr);
+
+  // Copies are of their original's class, and a template answers as a live object does.
+  SceneObject& templ = world.createTemplate("t");
+  templ.addComponent<Ball>();
+  SceneObject& copy = world.instantiate(templ);
+  EXPECT_NE(templ.getComponent<Shape>(), nullptr);
+  ASSERT_NE(copy.getComponent<Shape>(), nullptr);
+  EXPECT_EQ(copy.getComponent<Shape>(), copy.getComponent<Ball>());
+  std::vector<Round*> found;
+  world.findObjectsOfType(found);
+  EXPECT_EQ(found, (std::vector<Round*>{&round, copy.getComponent<Round>()}));
+}
+
+TEST(Lookup, ByTypeOnAnObjectOutsideAWorld) {
+  SceneObject loose;
+  auto& ball = loose.addComponent<Ball>();
+  EXPECT_EQ(loose.getComponent<Shape>(), &ball);
+  EXPECT_EQ(loose.getComponent<Box>(), nullptr);
+  EXPECT_EQ(loose.getComponent<Transform>(), &loose.transform());
+}
+
 }  // namespace
 }  // namespace engine::test

@@ -83,5 +83,71 @@ TEST_F(TransformTest, LookAtAndRotate) {
   EXPECT_TRUE(nearEach(t.position(), {0, -2, 0}));
 }
 
+// Children leave in constant time and the list closes up later: what the hierarchy reports must
+// stay in sibling order through any pattern of leaving, rejoining and destroying.
+TEST(TransformChildren, KeepSiblingOrderThroughDetachesReparentsAndDestroys) {
+  World world;
+  Transform& parent = world.createObject("parent").transform();
+  Transform& elsewhere = world.createObject("elsewhere").transform();
+  std::vector<Transform*> kids;
+  for (int i = 0; i < 12; ++i) {
+    kids.push_back(&world.createObject("k" + std::to_string(i), &parent).transform());
+  }
+  auto names = [&parent] {
+    std::string out;
+    for (int i = 0; i < parent.childCount(); ++i) {
+      const Transform* c = parent.getChild(i);
+      EXPECT_EQ(c->siblingIndex(), i);
+      EXPECT_EQ(c->parent(), &parent);
+      out += c->sceneObject().name() + " ";
+    }
+    EXPECT_EQ(parent.children().size(), static_cast<std::size_t>(parent.childCount()));
+    return out;
+  };
+  kids[0]->setParent(&elsewhere);   // the first
+  kids[11]->setParent(&elsewhere);  // the last
+  kids[5]->setParent(nullptr);
+  EXPECT_EQ(names(), "k1 k2 k3 k4 k6 k7 k8 k9 k10 ");
+  kids[0]->setParent(&parent);  // rejoins at the end
+  world.destroy(kids[2]->sceneObject());
+  world.destroy(kids[3]->sceneObject());
+  world.destroy(kids[7]->sceneObject());
+  world.destroy(kids[8]->sceneObject());
+  world.step(1.0f / 72.0f);
+  EXPECT_EQ(names(), "k1 k4 k6 k9 k10 k0 ");
+  EXPECT_EQ(parent.find("k9"), kids[9]);
+  EXPECT_EQ(parent.find("k8"), nullptr);
+  EXPECT_EQ(elsewhere.childCount(), 1);
+  EXPECT_EQ(elsewhere.getChild(0), kids[11]);
+  // Moving the parent still reaches every remaining child.
+  parent.setPosition({0, 3, 0});
+  EXPECT_TRUE(nearEach(kids[10]->position(), {0, 3, 0}));
+  for (Transform* t : parent.children()) world.destroy(t->sceneObject());
+  world.step(1.0f / 72.0f);
+  EXPECT_EQ(names(), "");
+  EXPECT_EQ(world.createObject("late", &parent).transform().siblingIndex(), 0);
+}
+
+TEST(TransformChildren, DestroyedImmediatelyFromTheBackAndTheFront) {
+  World world;
+  Transform& parent = world.createObject("parent").transform();
+  constexpr int kCount = 64;
+  std::vector<SceneObject*> kids;
+  for (int i = 0; i < kCount; ++i) kids.push_back(&world.createObject(std::to_string(i), &parent));
+  // Every third, from the back, then the rest from the front.
+  for (int i = kCount - 1; i >= 0; i -= 3) world.destroyImmediate(*kids[i]);
+  ASSERT_EQ(parent.childCount(), kCount - 22);
+  int expected = 0;
+  for (Transform* t : parent.children()) {
+    while ((kCount - 1 - expected) % 3 == 0) ++expected;
+    EXPECT_EQ(t->sceneObject().name(), std::to_string(expected));
+    ++expected;
+  }
+  for (int i = 0; i < kCount; ++i) {
+    if (kids[i]->isAlive()) world.destroyImmediate(*kids[i]);
+  }
+  EXPECT_EQ(parent.childCount(), 0);
+}
+
 }  // namespace
 }  // namespace engine::test
