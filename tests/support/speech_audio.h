@@ -17,6 +17,22 @@ namespace speech_audio {
 
 constexpr int kSampleRate = 16000;
 
+struct Pronunciation {
+  const char* word;
+  const char* phones;
+};
+
+// The chakra level's words with their dictionary pronunciations, and a grammar of them all.
+inline constexpr Pronunciation kChakraWords[] = {
+    {"lamb", "L AE M"},   {"plum", "P L AH M"}, {"long", "L AO NG"}, {"van", "V AE N"},
+    {"rom", "R AA M"},    {"mom", "M AA M"},    {"one", "W AH N"},   {"warm", "W AO R M"},
+    {"drum", "D R AH M"}, {"run", "R AH N"},    {"yam", "Y AE M"},   {"yum", "Y AH M"},
+    {"bom", "B AA M"},    {"hum", "HH AH M"},   {"home", "HH OW M"}, {"on", "AA N"},
+};
+inline constexpr const char* kChakraGrammar =
+    "#JSGF V1.0;\ngrammar chakra;\npublic <word> = lamb | plum | long | van | rom | mom | one | "
+    "warm | drum | run | yam | yum | bom | hum | home | on;\n";
+
 // Runs a program found on PATH and waits for it; true when it exits with status 0.
 bool runProgram(std::vector<std::string> arguments);
 

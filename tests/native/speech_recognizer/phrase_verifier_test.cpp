@@ -16,24 +16,9 @@
 namespace {
 
 using speech_audio::AudioStream;
+using speech_audio::Pronunciation;
 using speech_audio::SpeechSynth;
 using Words = std::vector<std::string>;
-
-struct Pronunciation {
-  const char* word;
-  const char* phones;
-};
-
-// The chakra level's words.
-constexpr Pronunciation kDictionary[] = {
-    {"lamb", "L AE M"},   {"plum", "P L AH M"}, {"long", "L AO NG"}, {"van", "V AE N"},
-    {"rom", "R AA M"},    {"mom", "M AA M"},    {"one", "W AH N"},   {"warm", "W AO R M"},
-    {"drum", "D R AH M"}, {"run", "R AH N"},    {"yam", "Y AE M"},   {"yum", "Y AH M"},
-    {"bom", "B AA M"},    {"hum", "HH AH M"},   {"home", "HH OW M"}, {"on", "AA N"},
-};
-constexpr const char* kGrammar =
-    "#JSGF V1.0;\ngrammar chakra;\npublic <word> = lamb | plum | long | van | rom | mom | one | "
-    "warm | drum | run | yam | yum | bom | hum | home | on;\n";
 
 constexpr int32_t kChunkBytes[] = {444, 320, 1000};
 
@@ -64,10 +49,10 @@ class PhraseVerifierTest : public ::testing::TestWithParam<const char*> {
     setVadThreshold(handle_, 4.0);
     setBaseGrammar(handle_, "main");
     ASSERT_EQ(runRecognizerSetup(handle_, SPEECH_MODEL_DIR), 1);
-    for (const Pronunciation& entry : kDictionary) {
+    for (const Pronunciation& entry : speech_audio::kChakraWords) {
       ASSERT_EQ(addWordIntoDictionary(handle_, entry.word, entry.phones), 1) << entry.word;
     }
-    ASSERT_EQ(addGrammarString(handle_, "main", kGrammar), 1);
+    ASSERT_EQ(addGrammarString(handle_, "main", speech_audio::kChakraGrammar), 1);
     ASSERT_EQ(startListeningMic(handle_), 1);
   }
   void TearDown() override { disposeSR(handle_); }
