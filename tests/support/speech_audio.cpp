@@ -99,4 +99,18 @@ std::vector<std::string> texts(const std::vector<Heard>& heard) {
   return out;
 }
 
+std::string listenForChakraWords(void* recognizer, const char* modelDir) {
+  setVadThreshold(recognizer, 4.0);
+  setBaseGrammar(recognizer, "main");
+  if (runRecognizerSetup(recognizer, modelDir) != 1) return "runRecognizerSetup";
+  for (const Pronunciation& entry : kChakraWords) {
+    if (addWordIntoDictionary(recognizer, entry.word, entry.phones) != 1) {
+      return std::string("addWordIntoDictionary ") + entry.word;
+    }
+  }
+  if (addGrammarString(recognizer, "main", kChakraGrammar) != 1) return "addGrammarString";
+  if (startListeningMic(recognizer) != 1) return "startListeningMic";
+  return {};
+}
+
 }  // namespace speech_audio

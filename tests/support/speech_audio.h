@@ -84,4 +84,9 @@ std::vector<Heard> feed(void* recognizer, std::span<const uint8_t> bytes,
 
 std::vector<std::string> texts(const std::vector<Heard>& heard);
 
+// Sets a new recognizer up as the chakra level does (voice-activity threshold 4.0, the model in
+// `modelDir`, the chakra words and their grammar as the base search) and starts it listening.
+// Empty when all went well, else the step that failed.
+std::string listenForChakraWords(void* recognizer, const char* modelDir);
+
 }  // namespace speech_audio

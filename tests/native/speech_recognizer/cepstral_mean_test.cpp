@@ -38,14 +38,7 @@ class CepstralMeanTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     handle_ = makeSR();
-    setVadThreshold(handle_, 4.0);
-    setBaseGrammar(handle_, "main");
-    ASSERT_EQ(runRecognizerSetup(handle_, SPEECH_MODEL_DIR), 1);
-    for (const Pronunciation& entry : speech_audio::kChakraWords) {
-      ASSERT_EQ(addWordIntoDictionary(handle_, entry.word, entry.phones), 1) << entry.word;
-    }
-    ASSERT_EQ(addGrammarString(handle_, "main", speech_audio::kChakraGrammar), 1);
-    ASSERT_EQ(startListeningMic(handle_), 1);
+    ASSERT_EQ(speech_audio::listenForChakraWords(handle_, SPEECH_MODEL_DIR), "");
   }
   void TearDown() override { disposeSR(handle_); }
 
