@@ -25,6 +25,7 @@
 #include "scenes/run_report.h"
 #include "tests/support/frame_stepper.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/speech_audio.h"
 #include "tests/support/test_platform.h"
 #include "tests/voice/voice_test_support.h"
 #include "voice/desktop_speech_recognizer.h"
@@ -181,26 +182,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// Steady pink noise (a sum of filtered white noise, flat within a dB over the voice band).
-std::vector<double> pinkNoise(std::size_t count) {
-  std::minstd_rand random(11);
-  std::normal_distribution<double> white;
-  double b[7] = {};
-  std::vector<double> noise(count);
-  for (double& n : noise) {
-    const double w = white(random);
-    b[0] = 0.99886 * b[0] + w * 0.0555179;
-    b[1] = 0.99332 * b[1] + w * 0.0750759;
-    b[2] = 0.96900 * b[2] + w * 0.1538520;
-    b[3] = 0.86650 * b[3] + w * 0.3104856;
-    b[4] = 0.55000 * b[4] + w * 0.5329522;
-    b[5] = -0.7616 * b[5] - w * 0.0168980;
-    n = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362;
-    b[6] = w * 0.115926;
-  }
-  return noise;
-}
-
 double rms(const std::vector<double>& values) {
   double sum = 0;
   for (double v : values) sum += v * v;
@@ -241,7 +222,7 @@ TEST_F(ChakraHearingTest, AChantInSteadyNoiseCompletesTheLevel) {
   }
   speech.resize(speech.size() + 3 * kRate, 0.0);
   // A fan 20 dB below the words.
-  std::vector<double> noise = pinkNoise(speech.size());
+  std::vector<double> noise = speech_audio::pinkNoise(speech.size(), 11);
   const double gain = std::sqrt(speechPower / static_cast<double>(speechSamples)) / rms(noise) / 10;
   std::vector<std::int16_t> mixed(speech.size());
   for (std::size_t i = 0; i < mixed.size(); ++i) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <system_error>
 
 #include "native/speech_recognizer/speech_recognizer.h"
@@ -70,6 +71,25 @@ std::vector<uint8_t> AudioStream::bytes() const {
     out.push_back(static_cast<uint8_t>(bits >> 8));
   }
   return out;
+}
+
+std::vector<double> pinkNoise(size_t count, unsigned seed) {
+  std::minstd_rand random(seed);
+  std::normal_distribution<double> white;
+  double b[7] = {};
+  std::vector<double> noise(count);
+  for (double& n : noise) {
+    const double w = white(random);
+    b[0] = 0.99886 * b[0] + w * 0.0555179;
+    b[1] = 0.99332 * b[1] + w * 0.0750759;
+    b[2] = 0.96900 * b[2] + w * 0.1538520;
+    b[3] = 0.86650 * b[3] + w * 0.3104856;
+    b[4] = 0.55000 * b[4] + w * 0.5329522;
+    b[5] = -0.7616 * b[5] - w * 0.0168980;
+    n = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362;
+    b[6] = w * 0.115926;
+  }
+  return noise;
 }
 
 std::vector<Heard> feed(void* recognizer, std::span<const uint8_t> bytes,

@@ -72,6 +72,10 @@ class AudioStream {
   uint32_t noiseState_ = 12345;
 };
 
+// Steady pink noise (a sum of filtered white noise, flat within a dB over the voice band), of
+// unit-order level; the same seed gives the same noise.
+std::vector<double> pinkNoise(size_t count, unsigned seed);
+
 struct Heard {
   std::string text;
   size_t samplesFed = 0;  // stream position when the result was handed out

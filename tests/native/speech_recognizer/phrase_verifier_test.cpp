@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -20,26 +19,6 @@ using speech_audio::SpeechSynth;
 using Words = std::vector<std::string>;
 
 constexpr int32_t kChunkBytes[] = {444, 320, 1000};
-
-// Steady pink noise (a sum of filtered white noise, flat within a dB over the voice band).
-std::vector<double> pinkNoise(size_t count) {
-  std::minstd_rand random(7);
-  std::normal_distribution<double> white;
-  double b[7] = {};
-  std::vector<double> noise(count);
-  for (double& n : noise) {
-    const double w = white(random);
-    b[0] = 0.99886 * b[0] + w * 0.0555179;
-    b[1] = 0.99332 * b[1] + w * 0.0750759;
-    b[2] = 0.96900 * b[2] + w * 0.1538520;
-    b[3] = 0.86650 * b[3] + w * 0.3104856;
-    b[4] = 0.55000 * b[4] + w * 0.5329522;
-    b[5] = -0.7616 * b[5] - w * 0.0168980;
-    n = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362;
-    b[6] = w * 0.115926;
-  }
-  return noise;
-}
 
 class PhraseVerifierTest : public ::testing::TestWithParam<const char*> {
  protected:
@@ -98,7 +77,7 @@ TEST_P(PhraseVerifierTest, ChakraWordsInSteadyNoiseAreStillHeard) {
     }
   }
   ASSERT_GT(voiced, 0u);
-  const std::vector<double> noise = pinkNoise(clean.size());
+  const std::vector<double> noise = speech_audio::pinkNoise(clean.size(), 7);
   double noisePower = 0;
   for (double n : noise) noisePower += n * n;
   const double gain = std::sqrt(speechPower / static_cast<double>(voiced) /
