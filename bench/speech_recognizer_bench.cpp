@@ -21,28 +21,11 @@ using speech_audio::AudioStream;
 using speech_audio::SpeechSynth;
 using Clock = std::chrono::steady_clock;
 
-struct Pronunciation {
-  const char* word;
-  const char* phones;
-};
-
-constexpr Pronunciation kWords[] = {
-    {"lamb", "L AE M"},      {"plum", "P L AH M"},
-    {"long", "L AO NG"},     {"van", "V AE N"},
-    {"rom", "R AA M"},       {"drum", "D R AH M"},
-    {"run", "R AH N"},       {"yam", "Y AE M"},
-    {"yum", "Y AH M"},       {"bom", "B AA M"},
-    {"hum", "HH AH M"},      {"home", "HH OW M"},
-    {"bomb", "B AA M"},      {"on", "AA N"},
-    {"hello", "HH AH L OW"}, {"computer", "K AH M P Y UW T ER"},
-};
-constexpr int kCommandCount = 14;  // the first entries; the rest make up the keyword
-constexpr const char* kGrammar =
-    "#JSGF V1.0;\ngrammar commands;\n"
-    "public <command> = lamb | plum | long | van | rom | drum | run | yam | yum | bom | hum | home "
-    "| bomb | "
-    "on;\n";
-constexpr const char* kKeyword = "hello computer";
+using speech_audio::kCommandCount;
+using speech_audio::Pronunciation;
+constexpr const auto& kWords = speech_audio::kCommandWords;
+constexpr const char* kGrammar = speech_audio::kCommandGrammar;
+constexpr const char* kKeyword = speech_audio::kCommandKeyword;
 // One frame of a 72 Hz loop at 16 kHz.
 constexpr int32_t kFrameBytes = 444;
 

@@ -29,6 +29,25 @@ inline constexpr Pronunciation kChakraWords[] = {
     {"drum", "D R AH M"}, {"run", "R AH N"},    {"yam", "Y AE M"},   {"yum", "Y AH M"},
     {"bom", "B AA M"},    {"hum", "HH AH M"},   {"home", "HH OW M"}, {"on", "AA N"},
 };
+// The recognizer tests' and benchmark's words: commands (the first kCommandCount), then the words
+// of a keyword; "bomb" sounds as "bom".
+inline constexpr Pronunciation kCommandWords[] = {
+    {"lamb", "L AE M"},      {"plum", "P L AH M"},
+    {"long", "L AO NG"},     {"van", "V AE N"},
+    {"rom", "R AA M"},       {"drum", "D R AH M"},
+    {"run", "R AH N"},       {"yam", "Y AE M"},
+    {"yum", "Y AH M"},       {"bom", "B AA M"},
+    {"hum", "HH AH M"},      {"home", "HH OW M"},
+    {"bomb", "B AA M"},      {"on", "AA N"},
+    {"hello", "HH AH L OW"}, {"computer", "K AH M P Y UW T ER"},
+};
+inline constexpr int kCommandCount = 14;
+inline constexpr const char* kCommandGrammar =
+    "#JSGF V1.0;\ngrammar commands;\n"
+    "public <command> = lamb | plum | long | van | rom | drum | run | yam | yum | bom | hum | home "
+    "| bomb | on;\n";
+inline constexpr const char* kCommandKeyword = "hello computer";
+
 inline constexpr const char* kChakraGrammar =
     "#JSGF V1.0;\ngrammar chakra;\npublic <word> = lamb | plum | long | van | rom | mom | one | "
     "warm | drum | run | yam | yum | bom | hum | home | on;\n";

@@ -19,30 +19,11 @@ using speech_audio::SpeechSynth;
 
 inline constexpr const char* kModelDir = SPEECH_MODEL_DIR;
 
-struct Pronunciation {
-  const char* word;
-  const char* phones;
-};
+using speech_audio::kCommandGrammar;
+using speech_audio::Pronunciation;
+inline constexpr const auto& kDictionary = speech_audio::kCommandWords;
 
-inline constexpr Pronunciation kDictionary[] = {
-    {"lamb", "L AE M"},      {"plum", "P L AH M"},
-    {"long", "L AO NG"},     {"van", "V AE N"},
-    {"rom", "R AA M"},       {"drum", "D R AH M"},
-    {"run", "R AH N"},       {"yam", "Y AE M"},
-    {"yum", "Y AH M"},       {"bom", "B AA M"},
-    {"hum", "HH AH M"},      {"home", "HH OW M"},
-    {"bomb", "B AA M"},      {"on", "AA N"},
-    {"hello", "HH AH L OW"}, {"computer", "K AH M P Y UW T ER"},
-};
-
-inline constexpr const char* kCommandGrammar =
-    "#JSGF V1.0;\n"
-    "grammar commands;\n"
-    "public <command> = lamb | plum | long | van | rom | drum | run | yam | yum | bom | hum | home "
-    "| bomb | "
-    "on;\n";
-
-inline constexpr const char* kKeyword = "hello computer";
+inline constexpr const char* kKeyword = speech_audio::kCommandKeyword;
 inline constexpr double kListeningThreshold = 1e-20;
 
 // Mixes big, small and odd sizes so samples are split across calls.
