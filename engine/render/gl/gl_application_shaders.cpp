@@ -79,11 +79,11 @@ const GlShaderSource* glApplicationSource(World& world, const Shader& shader) {
   s.name = made->name;
   const bool standard = registered->vertex.empty();
   if (standard) {
-    s.vertex = {vertexPrelude(), glStandardVertexStage(), {}};
+    s.vertex = {vertexPrelude(), glStandardVertexStage(), {}, {}};
     s.fragment = {fragmentPrelude(), kStandardInputs, registered->fragment};
   } else {
     static const std::string lined = vertexPrelude() + std::string(kLineReset);
-    s.vertex = {lined, registered->vertex, {}};
+    s.vertex = {lined, registered->vertex, {}, {}};
     s.fragment = {fragmentPrelude(), kLineReset, registered->fragment};
   }
   const GlShaderSource* result = &made->source;

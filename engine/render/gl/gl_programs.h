@@ -27,7 +27,7 @@ std::string_view glStandardVertexStage();
 // concatenated (shared preludes first).
 struct GlShaderSource {
   std::string_view name;
-  std::array<std::string_view, 3> vertex;
+  std::array<std::string_view, 4> vertex;
   std::array<std::string_view, 3> fragment;
   // Drawn as the camera's background: a full-screen triangle with the view direction.
   bool sky = false;

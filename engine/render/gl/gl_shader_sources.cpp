@@ -32,47 +32,35 @@ void main() {
   v_uv = a_uv;
   v_color = a_color;
   gl_Position = mindful_MatrixVP * world;
+#ifdef MINDFUL_VERTEX_LIGHT
+  v_directLight = mindful_VertexLight(v_worldPos, v_worldNormal);
+#endif
 }
 )";
 
-// The standard vertex stage with the light that does not change across a flat face: ambient and
-// the directional lights, which are the first mindful_DirectionalLightCount lights.
-constexpr std::string_view kVertexLit = R"(
-uniform mat4 mindful_ObjectToWorld;
-uniform mat4 mindful_WorldToObject;
-uniform mat4 mindful_MatrixVP;
+// Put before the standard vertex stage, the light that does not change across a flat face:
+// ambient and the directional lights, which are the first mindful_DirectionalLightCount lights.
+constexpr std::string_view kVertexLight = R"(
+#define MINDFUL_VERTEX_LIGHT
 uniform vec3 mindful_WorldSpaceCameraPos;
 uniform vec4 mindful_AmbientLight;
 uniform int mindful_DirectionalLightCount;
 uniform vec4 mindful_LightPosition[8];
 uniform vec4 mindful_LightColor[8];
 
-out vec3 v_worldPos;
-out vec3 v_worldNormal;
-out vec2 v_uv;
-out vec4 v_color;
 out vec3 v_directLight;
 
-void main() {
-  vec3 position = a_position;
-  vec3 normal = a_normal;
-  skin(position, normal);
-  vec4 world = mindful_ObjectToWorld * vec4(position, 1.0);
-  v_worldPos = world.xyz;
-  v_worldNormal = (vec4(normal, 0.0) * mindful_WorldToObject).xyz;
-  v_uv = a_uv;
-  v_color = a_color;
-  gl_Position = mindful_MatrixVP * world;
-  vec3 n = dot(v_worldNormal, v_worldNormal) > 1e-10
-               ? normalize(v_worldNormal)
-               : normalize(mindful_WorldSpaceCameraPos - v_worldPos);
+vec3 mindful_VertexLight(vec3 worldPos, vec3 worldNormal) {
+  vec3 n = dot(worldNormal, worldNormal) > 1e-10
+               ? normalize(worldNormal)
+               : normalize(mindful_WorldSpaceCameraPos - worldPos);
   vec3 light = mindful_AmbientLight.rgb;
   for (int i = 0; i < mindful_DirectionalLightCount; ++i) {
     vec3 toLight = mindful_LightPosition[i].xyz;
     vec3 l = toLight * inversesqrt(max(dot(toLight, toLight), 1e-8));
     light += mindful_LightColor[i].rgb * max(dot(n, l), 0.0);
   }
-  v_directLight = light;
+  return light;
 }
 )";
 
@@ -346,20 +334,23 @@ void main() { o_color = vec4(0.0); }
 
 GlShaderSource surface(std::string_view name, std::string_view body) {
   return {name,
-          {glSkinningVertexPrelude(), kVertexStandardUniforms, kVertexStandard},
+          {glSkinningVertexPrelude(), kVertexStandardUniforms, kVertexStandard, {}},
           {kFragmentCommon, body, {}},
           false,
           false};
 }
 
 GlShaderSource lit(std::string_view name, std::string_view body) {
-  return {
-      name, {glSkinningVertexPrelude(), kVertexLit, {}}, {kFragmentCommon, body, {}}, false, false};
+  return {name,
+          {glSkinningVertexPrelude(), kVertexStandardUniforms, kVertexLight, kVertexStandard},
+          {kFragmentCommon, body, {}},
+          false,
+          false};
 }
 
 GlShaderSource portal(std::string_view name, std::string_view body) {
   return {name,
-          {glSkinningVertexPrelude(), kVertexStandardUniforms, kVertexStandard},
+          {glSkinningVertexPrelude(), kVertexStandardUniforms, kVertexStandard, {}},
           {kFragmentCommon, kFragmentPortal, body},
           false,
           false,
