@@ -14,23 +14,25 @@ namespace voice {
 
 // Dictionary text: one entry per LF-separated line, the word before the first blank and the
 // rest of the line as its phones; a line without a blank maps the word to itself. Trailing LFs
-// are dropped; a word met again keeps its first line. Entries point into the text, which a
-// dictionary of a hundred thousand lines makes worth it.
+// are dropped; a word met again keeps its first line. Entries are offsets into the text, which a
+// dictionary of a hundred thousand lines makes worth it (twelve bytes a line, sized once).
 class PronunciationDictionary {
  public:
   explicit PronunciationDictionary(std::string text);
 
   std::size_t size() const { return lines_.size(); }
   // Entries in line order.
-  std::string_view word(std::size_t line) const { return lines_[line].word; }
-  std::string_view phones(std::size_t line) const { return lines_[line].phones; }
+  std::string_view word(std::size_t line) const;
+  std::string_view phones(std::size_t line) const;
   std::optional<std::string_view> find(std::string_view word) const;
   bool contains(std::string_view w) const { return find(w).has_value(); }
 
  private:
+  // A line without a blank has a word as long as the line, and that word is its phones.
   struct Line {
-    std::string_view word;
-    std::string_view phones;
+    std::uint32_t begin;
+    std::uint32_t wordSize;
+    std::uint32_t size;
   };
   std::unique_ptr<const std::string> text_;  // not moved when the dictionary is
   std::vector<Line> lines_;

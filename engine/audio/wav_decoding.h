@@ -23,7 +23,8 @@ bool decodeWavBytes(std::span<const std::uint8_t> bytes, const std::string& name
                     std::string& error);
 
 // Where the samples of a plain WAV file (integer PCM of 8, 16 or 32 bits, or 32-bit float; one or
-// two channels; one data chunk inside the file) lie, so that they can be read piece by piece.
+// two channels; the plain or the extensible format header; one data chunk inside the file) lie, so
+// that they can be read piece by piece.
 struct WavLayout {
   int channels = 0;
   int frequency = 0;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <utility>
+
 namespace voice::test {
 namespace {
 
@@ -17,6 +20,23 @@ TEST(DictionaryText, EachLineIsAWordAndTheRestOfTheLine) {
   EXPECT_FALSE(dict.find("LAMB"));
   EXPECT_FALSE(dict.find(""));
   EXPECT_EQ(PronunciationDictionary("").find(""), "");  // an empty text is one empty line
+}
+
+// Lines are kept as offsets: a blank at either end, an empty line in the middle and a moved
+// dictionary must give the same words and phones as the text.
+TEST(DictionaryText, EdgesOfALineSurviveTheCompactForm) {
+  PronunciationDictionary moved("end \n\n start\nx");
+  const PronunciationDictionary dict(std::move(moved));
+  ASSERT_EQ(dict.size(), 4u);
+  const std::pair<std::string_view, std::string_view> expected[] = {
+      {"end", ""}, {"", ""}, {"", "start"}, {"x", "x"}};
+  for (std::size_t i = 0; i < dict.size(); ++i) {
+    EXPECT_EQ(dict.word(i), expected[i].first) << i;
+    EXPECT_EQ(dict.phones(i), expected[i].second) << i;
+  }
+  EXPECT_EQ(dict.find("end"), "");
+  EXPECT_EQ(dict.find(""), "");  // the first of the two empty words
+  EXPECT_EQ(dict.find("x"), "x");
 }
 
 }  // namespace

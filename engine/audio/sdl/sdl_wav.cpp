@@ -198,7 +198,20 @@ bool probeWavLayout(const std::string& path, WavLayout& out) {
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
       std::uint8_t f[16];
       if (haveFormat || size < 16 || !file.read(reinterpret_cast<char*>(f), sizeof f)) return false;
-      const std::uint32_t tag = le16(f);
+      std::uint32_t tag = le16(f);
+      if (tag == 0xfffe) {
+        // The extensible header, as written for anything above 16 bits: its sub-format names
+        // integer PCM or float, and every bit of the container must carry the sample.
+        static constexpr std::uint8_t kGuidTail[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
+                                                       0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71};
+        std::uint8_t x[24];
+        if (size < 40 || !file.read(reinterpret_cast<char*>(x), sizeof x)) return false;
+        if (le16(x) < 22 || le16(x + 2) != le16(f + 14) || le16(x + 10) != 0 ||
+            std::memcmp(x + 12, kGuidTail, sizeof kGuidTail) != 0) {
+          return false;
+        }
+        tag = le16(x + 8);
+      }
       layout.channels = static_cast<int>(le16(f + 2));
       layout.frequency = static_cast<int>(le32(f + 4));
       blockAlign = le16(f + 12);

@@ -40,6 +40,9 @@ bool writePng(const std::string& path, const Image& image, std::string& error) {
   png.width = static_cast<png_uint_32>(image.width);
   png.height = static_cast<png_uint_32>(image.height);
   png.format = PNG_FORMAT_RGBA;
+  // Lossless either way: the faster setting makes files about a third larger and takes an eighth
+  // off a run with snapshots on one core.
+  png.flags = PNG_IMAGE_FLAG_FAST;
   // A negative stride hands libpng the rows bottom up.
   const auto stride = -static_cast<png_int_32>(image.width * 4);
   if (!png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), stride, nullptr)) {
