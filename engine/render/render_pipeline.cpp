@@ -294,6 +294,8 @@ void RenderPipeline::cull(Camera& camera, const CameraRenderData& data, Scratch&
   scratch.visible.clear();
   const bool listed = backend_->drawsRenderers();
   for (Renderer* r : renderers_) {
+    // Unlisted, a renderer another camera saw this step has nothing left to learn here.
+    if (!listed && r->lastSeenRender_ == renderIndex_) continue;
     const int layer = r->sceneObject().layer();
     if (layer < 0 || layer >= Layers::kCount || (mask & layerBit(layer)) == 0) continue;
     Bounds bounds;
