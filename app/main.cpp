@@ -8,6 +8,8 @@
 #include "app/platform_setup.h"
 #include "app/player.h"
 #include "engine/core/world.h"
+#include "engine/render/null_render_backend.h"
+#include "engine/render/render_pipeline.h"
 #include "scenes/build_list.h"
 
 int main(int argc, char** argv) {
@@ -42,6 +44,12 @@ int main(int argc, char** argv) {
   if (!display && world.platform().drawing == engine::DrawingBackend::Gl) {
     std::cerr << "mindful: " << error << "\n";
     return 2;
+  }
+  if (!display) {
+    // Nothing reads what the recording back end was handed, so frames need not order it.
+    auto* null = dynamic_cast<engine::NullRenderBackend*>(
+        &world.service<engine::RenderPipeline>().backend());
+    if (null != nullptr) null->setRecordsRenderers(false);
   }
   if (!player.start(*options, &std::cout, error)) {
     std::cerr << "mindful: " << error << "\n";

@@ -25,6 +25,11 @@ class NullRenderBackend : public RenderBackend {
 
   void beginFrame(const FrameInfo& frame) override;
   void drawCamera(const CameraRenderData& camera) override;
+  bool drawsRenderers() const override { return recordsRenderers_; }
+  // On by default; a run that never reads draws() turns it off, so no frame orders renderers
+  // for nobody (the records then list no renderers).
+  void setRecordsRenderers(bool on) { recordsRenderers_ = on; }
+  bool recordsRenderers() const { return recordsRenderers_; }
   void blit(RenderTexture* source, RenderTexture* destination, Material* material) override;
   void endFrame() override;
   bool createRenderTexture(RenderTexture& texture) override;
@@ -48,6 +53,7 @@ class NullRenderBackend : public RenderBackend {
  private:
   std::vector<DrawRecord> draws_;
   std::vector<Renderer*> renderers_;
+  bool recordsRenderers_ = true;
   int framesBegun_ = 0;
   int framesEnded_ = 0;
   int blits_ = 0;

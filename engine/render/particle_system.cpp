@@ -108,30 +108,65 @@ void ParticleSystem::emitOne() {
   p.startLifetime = p.remainingLifetime = startLifetime_;
   p.size = startSize_;
   p.color = startColor_;
+  // An empty system's extent is known whatever came before; otherwise it grows if it was kept.
+  const bool first = particles_.empty();
+  const bool kept = extentChanges_ == changes_;
   particles_.push_back(p);
   ++changes_;
+  if (first || kept) extendExtent(p, first);
+}
+
+void ParticleSystem::extendExtent(const Particle& p, bool first) {
+  if (first) {
+    extentLo_ = extentHi_ = p.position;
+    extentSize_ = 0.0f;
+  }
+  extentLo_ = Vector3::min(extentLo_, p.position);
+  extentHi_ = Vector3::max(extentHi_, p.position);
+  extentSize_ = std::max(extentSize_, p.size);
+  extentChanges_ = changes_;
+}
+
+bool ParticleSystem::extent(Vector3& lo, Vector3& hi, float& size) const {
+  if (particles_.empty() || extentChanges_ != changes_) return false;
+  lo = extentLo_;
+  hi = extentHi_;
+  size = extentSize_;
+  return true;
 }
 
 void ParticleSystem::simulate(float dt) {
   if (dt <= 0.0f) return;
   if (!particles_.empty()) ++changes_;
   const Vector3 gravity = Vector3::down() * (kGravity * gravityModifier_);
-  // Every particle moves on (the dead too: they go next, so what they become does not matter),
-  // then the dead leave, each replaced by the last: the same order as one pass would leave.
   const Vector3 fall = gravity * dt;
-  for (Particle& p : particles_) {
+  // One pass: each particle ages; the dead are replaced by the last (not yet moved, it moves
+  // when its turn at this slot comes), the living move on and widen the survivors' extent.
+  Vector3 lo, hi;
+  float size = 0.0f;
+  Particle* data = particles_.data();
+  std::size_t n = particles_.size();
+  for (std::size_t i = 0; i < n;) {
+    Particle& p = data[i];
     p.remainingLifetime -= dt;
-    p.velocity += fall;
-    p.position += p.velocity * dt;
-  }
-  for (std::size_t i = 0; i < particles_.size();) {
-    if (particles_[i].remainingLifetime <= 0.0f) {
-      particles_[i] = particles_.back();
-      particles_.pop_back();
+    if (p.remainingLifetime <= 0.0f) {
+      --n;
+      if (i != n) p = data[n];
       continue;
     }
+    p.velocity += fall;
+    p.position += p.velocity * dt;
+    if (i == 0) lo = hi = p.position;
+    lo = Vector3::min(lo, p.position);
+    hi = Vector3::max(hi, p.position);
+    size = std::max(size, p.size);
     ++i;
   }
+  particles_.resize(n);
+  extentLo_ = lo;
+  extentHi_ = hi;
+  extentSize_ = size;
+  extentChanges_ = changes_;
   if (!playing_) return;
   time_ += dt;
   if (emitting_) {
@@ -168,13 +203,16 @@ bool ParticleSystemRenderer::drawableKey(DrawableKey& key) const {
 bool ParticleSystemRenderer::drawableBounds(Bounds& out, bool& worldSpace) const {
   const ParticleSystem* ps = particleSystem();
   if (!ps || ps->particles().empty()) return false;
-  const auto& particles = ps->particles();
-  Vector3 lo = particles.front().position, hi = lo;
+  Vector3 lo, hi;
   float size = 0.0f;
-  for (const Particle& p : particles) {
-    lo = Vector3::min(lo, p.position);
-    hi = Vector3::max(hi, p.position);
-    size = std::max(size, p.size);
+  if (!ps->extent(lo, hi, size)) {
+    const auto& particles = ps->particles();
+    lo = hi = particles.front().position;
+    for (const Particle& p : particles) {
+      lo = Vector3::min(lo, p.position);
+      hi = Vector3::max(hi, p.position);
+      size = std::max(size, p.size);
+    }
   }
   out.setMinMax(lo, hi);
   out.expand(size);

@@ -87,6 +87,9 @@ class RenderBackend {
 
   virtual void beginFrame(const FrameInfo& frame) = 0;
   virtual void drawCamera(const CameraRenderData& camera) = 0;
+  // False when drawCamera ignores the renderers it is handed: the pipeline then still tells
+  // renderers they were seen but neither orders nor lists them.
+  virtual bool drawsRenderers() const { return true; }
   // Copies source to destination (null: the screen) through material, or a plain copy.
   virtual void blit(RenderTexture* source, RenderTexture* destination, Material* material) = 0;
   virtual void endFrame() = 0;

@@ -291,7 +291,11 @@ void RenderPipeline::cull(Camera& camera, const CameraRenderData& data, Scratch&
   const Vector3 eye = camera.transform().position();
 
   scratch.entries.clear();
+  scratch.visible.clear();
+  const bool listed = backend_->drawsRenderers();
   for (Renderer* r : renderers_) {
+    // Unlisted, a renderer another camera saw this step has nothing left to learn here.
+    if (!listed && r->lastSeenRender_ == renderIndex_) continue;
     const int layer = r->sceneObject().layer();
     if (layer < 0 || layer >= Layers::kCount || (mask & layerBit(layer)) == 0) continue;
     Bounds bounds;
@@ -302,6 +306,7 @@ void RenderPipeline::cull(Camera& camera, const CameraRenderData& data, Scratch&
     }
     if (!inside) continue;
     r->lastSeenRender_ = renderIndex_;
+    if (!listed) continue;
     const Material* m = r->sharedMaterial();
     scratch.entries.push_back({r, m ? m->renderQueue() : renderQueue::kGeometry, r->sortingOrder(),
                                (bounds.center - eye).sqrMagnitude(), r->instanceId()});
@@ -317,7 +322,6 @@ void RenderPipeline::cull(Camera& camera, const CameraRenderData& data, Scratch&
               }
               return a.id < b.id;
             });
-  scratch.visible.clear();
   for (const SortEntry& e : scratch.entries) scratch.visible.push_back(e.renderer);
 }
 

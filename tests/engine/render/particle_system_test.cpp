@@ -77,6 +77,51 @@ TEST_F(ParticleTest, WorldSpaceParticlesStayWhereTheyWereEmitted) {
   EXPECT_NEAR(b.max().x, 3.5f, 1e-4f);
 }
 
+// The box a full scan of the live particles gives, as the renderer draws them.
+Bounds scannedBounds(const ParticleSystem& system) {
+  const auto& all = system.particles();
+  Vector3 lo = all.front().position, hi = lo;
+  float size = 0.0f;
+  for (const Particle& p : all) {
+    lo = Vector3::min(lo, p.position);
+    hi = Vector3::max(hi, p.position);
+    size = std::max(size, p.size);
+  }
+  Bounds b;
+  b.setMinMax(lo, hi);
+  b.expand(size);
+  return b;
+}
+
+TEST_F(ParticleTest, BoundsFollowTheLiveParticlesThroughDeathsEmissionAndWrites) {
+  ps.setStartLifetime(0.35f);  // particles die while others are born
+  ps.setShapeAngle(60);
+  ps.setGravityModifier(0.5f);
+  auto& renderer = ps.sceneObject().addComponent<ParticleSystemRenderer>();
+  for (int frame = 0; frame < 60; ++frame) {
+    ps.sceneObject().transform().setPosition({0.1f * static_cast<float>(frame), 0, 0});
+    world.step(kFrame);
+    if (frame == 20) ps.emit(3);
+    if (frame == 30) ps.setMaxParticles(2);
+    if (frame == 31) ps.setMaxParticles(100);
+    if (frame == 40) {
+      std::vector<Particle> written(3);
+      written[1].position = {-7, 2, 1};
+      written[2].size = 4;
+      ps.setParticles(written);
+    }
+    if (ps.particles().empty()) continue;
+    const Bounds b = renderer.bounds();
+    const Bounds want = scannedBounds(ps);
+    // Local particles: the renderer's box is the scanned one moved with the object.
+    const Vector3 center = want.center + ps.transform().position();
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_NEAR(b.center[axis], center[axis], 1e-5f) << "frame " << frame;
+      EXPECT_NEAR(b.extents[axis], want.extents[axis], 1e-5f) << "frame " << frame;
+    }
+  }
+}
+
 TEST_F(ParticleTest, TheSameSeedGivesTheSameParticles) {
   auto& twin = world.createObject("Twin").addComponent<ParticleSystem>();
   twin.setEmissionRate(10);

@@ -74,6 +74,30 @@ TEST_F(PipelineTest, CullingMarksOnlyRenderersInTheFrustumAndMask) {
   EXPECT_EQ(pipeline.renderers().size(), 5u);
 }
 
+TEST_F(PipelineTest, ABackEndThatDrawsNoRenderersStillLeavesVisibilityAsBefore) {
+  MeshRenderer& ahead = meshObject(world, cube, "Ahead", {0, 0, 10});
+  MeshRenderer& behind = meshObject(world, cube, "Behind", {0, 0, -10});
+  EXPECT_TRUE(backend().drawsRenderers());
+  backend().setRecordsRenderers(false);
+  EXPECT_FALSE(pipeline.backend().drawsRenderers());
+  world.step(kFrame);
+  EXPECT_TRUE(ahead.isVisible());
+  EXPECT_FALSE(behind.isVisible());
+  ASSERT_NE(backend().lastDrawOf(camera), nullptr);
+  EXPECT_TRUE(drawnBy(camera).empty());
+
+  ahead.transform().setPosition({0, 0, -10});
+  behind.transform().setPosition({0, 0, 10});
+  world.step(kFrame);
+  EXPECT_FALSE(ahead.isVisible());
+  EXPECT_TRUE(behind.isVisible());
+
+  // Recording again lists them in order from the next frame on.
+  backend().setRecordsRenderers(true);
+  world.step(kFrame);
+  EXPECT_EQ(drawnBy(camera), (std::vector<Renderer*>{&behind}));
+}
+
 TEST_F(PipelineTest, RenderersWithoutGeometryAreNeverSeen) {
   SceneObject& o = world.createObject("Empty");
   o.transform().setPosition({0, 0, 5});
