@@ -114,26 +114,9 @@ uniform vec4 mindful_LightSpotDirection[kMaxLights];  // xyz forward, w cos(half
 uniform vec4 mindful_LightAttenuation[kMaxLights];    // x = 1 / range^2, yz the spot's edges
 uniform int mindful_DirectionalLightCount;            // the first lights, all directional
 
-// Without branches (a software rasterizer runs both sides of each): a directional light has no
-// falloff (x = 0), and a light that is no spot has edges its cone always passes (y, z < -1).
-vec3 forwardLighting(vec3 albedo, vec3 normal, vec3 position) {
-  vec3 n = dot(normal, normal) > 1e-10 ? normalize(normal)
-                                       : normalize(mindful_WorldSpaceCameraPos - position);
-  vec3 light = mindful_AmbientLight.rgb;
-  for (int i = 0; i < mindful_LightCount; ++i) {
-    vec4 p = mindful_LightPosition[i];
-    vec4 a = mindful_LightAttenuation[i];
-    vec3 toLight = p.xyz - position * p.w;
-    float distanceSq = max(dot(toLight, toLight), 1e-8);
-    vec3 l = toLight * inversesqrt(distanceSq);
-    float t = clamp(1.0 - distanceSq * a.x, 0.0, 1.0);
-    float cone = smoothstep(a.y, a.z, dot(-l, mindful_LightSpotDirection[i].xyz));
-    light += mindful_LightColor[i].rgb * (max(dot(n, l), 0.0) * (t * t * cone));
-  }
-  return albedo * light;
-}
-
-// The lights from `first` on, per fragment, added to `light` (what the vertices lit).
+// The lights from `first` on, per fragment, added to `light` (what the vertices lit). Without
+// branches (a software rasterizer runs both sides of each): a directional light has no falloff
+// (x = 0), and a light that is no spot has edges its cone always passes (y, z < -1).
 vec3 positionalLighting(vec3 light, int first, vec3 albedo, vec3 normal, vec3 position) {
   vec3 n = dot(normal, normal) > 1e-10 ? normalize(normal)
                                        : normalize(mindful_WorldSpaceCameraPos - position);
