@@ -1,6 +1,5 @@
 #include "engine/core/transform.h"
 
-#include <algorithm>
 
 #include "engine/core/world.h"
 
@@ -178,12 +177,10 @@ void Transform::attachChild(Transform& child) {
 }
 
 void Transform::detachChild(Transform& child) {
-  std::size_t slot = child.childSlot_;
-  if (slot >= children_.size() || children_[slot] != &child) {
-    const auto it = std::find(children_.begin(), children_.end(), &child);
-    if (it == children_.end()) return;
-    slot = static_cast<std::size_t>(it - children_.begin());
-  }
+  // A child's slot is kept right by attachChild and compactChildren, the only places that
+  // place children; anything else in that slot means `child` is not ours.
+  const std::size_t slot = child.childSlot_;
+  if (slot >= children_.size() || children_[slot] != &child) return;
   children_[slot] = nullptr;
   ++childGaps_;
   // Gaps at the end cost nothing to drop; a list more than half gaps is closed up, so the work of
