@@ -5,7 +5,7 @@
 
 void ChakraControl::update() {
   const float a = engine::mathf::clamp(alpha, 0.0f, 1.0f);
-  renderers_.clear();
-  getComponentsInChildren(renderers_);
-  for (engine::ParticleSystemRenderer* r : renderers_) r->material()->setColor({a, a, a, a});
+  for (engine::ParticleSystemRenderer* r : renderers_.of(sceneObject())) {
+    r->material()->setColor({a, a, a, a});
+  }
 }

@@ -1,9 +1,8 @@
 // A chakra marker: a particle effect whose brightness and opacity follow `alpha`.
 #pragma once
 
-#include <vector>
-
 #include "engine/core/component.h"
+#include "engine/core/components_in_children.h"
 
 namespace engine {
 class ParticleSystemRenderer;
@@ -17,5 +16,5 @@ class ChakraControl : public engine::Component {
   void update() override;
 
  private:
-  std::vector<engine::ParticleSystemRenderer*> renderers_;  // scratch, refilled each frame
+  engine::ComponentsInChildren<engine::ParticleSystemRenderer> renderers_;
 };

@@ -17,9 +17,7 @@ void orbController::start() {
 void orbController::update() {
   const float m = multiplier;
   const float k = engine::mathf::clamp01(m);
-  systems_.clear();
-  getComponentsInChildren(systems_);
-  for (engine::ParticleSystem* ps : systems_) ps->setStartColor(targetColor * k);
+  for (engine::ParticleSystem* ps : systems_.of(sceneObject())) ps->setStartColor(targetColor * k);
 
   MR->material()->setFloat("_Opacity", m * 0.25f);
   const float c = engine::mathf::clamp01(m * 0.5f);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/components_in_children.h"
 #include "engine/math/color.h"
 #include "engine/math/gradient.h"
 #include "engine/math/vector.h"
@@ -36,5 +37,5 @@ class orbController : public engine::Component {
   void update() override;
 
  private:
-  std::vector<engine::ParticleSystem*> systems_;  // scratch, refilled each frame
+  engine::ComponentsInChildren<engine::ParticleSystem> systems_;
 };

@@ -23,7 +23,8 @@ void PortalManager::awake() {
 }
 
 LaserStart* PortalManager::launcherOf(const engine::Ref<xr::Hand>& hand) {
-  return hand->getComponentInChildren<LaserStart>();
+  auto& launchers = hand == LeftHand ? leftLaunchers_ : rightLaunchers_;
+  return launchers.firstOf(hand->sceneObject());
 }
 
 bool PortalManager::pinching(const engine::Ref<xr::Hand>& hand) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/components_in_children.h"
 #include "engine/core/sequence.h"
 #include "engine/core/world.h"
 
@@ -78,7 +79,9 @@ class PortalManager : public engine::Component {
   void update() override;
 
  private:
-  static LaserStart* launcherOf(const engine::Ref<xr::Hand>& hand);
+  LaserStart* launcherOf(const engine::Ref<xr::Hand>& hand);
   static bool pinching(const engine::Ref<xr::Hand>& hand);
   void sizeSurface(float v);
+
+  engine::ComponentsInChildren<LaserStart> leftLaunchers_, rightLaunchers_;
 };

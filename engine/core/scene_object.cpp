@@ -39,6 +39,15 @@ Component& SceneObject::attach(std::unique_ptr<Component> component,
   return c;
 }
 
+void SceneObject::setActiveInHierarchy(bool active) {
+  activeInHierarchy_ = active;
+  for (auto& c : components_) {
+    c->ownerActive_ = active;
+    c->refreshBlocked();
+  }
+  if (isRegistered()) world().hierarchyTouched();
+}
+
 ComponentTypes* SceneObject::componentTypes() const {
   return isRegistered() ? &world().componentTypes() : nullptr;
 }

@@ -76,13 +76,7 @@ class SceneObject : public Object {
   Component& attach(std::unique_ptr<Component> component, Component* (*cloner)(const Component&),
                     const std::type_info& type);
   void forEachInTree(bool includeInactive, const auto& fn) const;
-  void setActiveInHierarchy(bool active) {
-    activeInHierarchy_ = active;
-    for (auto& c : components_) {
-      c->ownerActive_ = active;
-      c->refreshBlocked();
-    }
-  }
+  void setActiveInHierarchy(bool active);
 
   std::string tag_ = "Untagged";
   int layer_ = 0;

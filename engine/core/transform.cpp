@@ -1,6 +1,5 @@
 #include "engine/core/transform.h"
 
-
 #include "engine/core/world.h"
 
 namespace engine {
@@ -22,8 +21,7 @@ void Transform::markDirty() {
   }
 }
 
-void Transform::refresh() const {
-  if (!dirty_) return;
+void Transform::recompute() const {
   Matrix4x4 local = Matrix4x4::trs(localPosition_, localRotation_, localScale_);
   if (parent_) {
     worldMatrix_ = parent_->localToWorldMatrix() * local;
@@ -71,7 +69,14 @@ const Matrix4x4& Transform::localToWorldMatrix() const {
   return worldMatrix_;
 }
 
-Matrix4x4 Transform::worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+Matrix4x4 Transform::worldToLocalMatrix() const {
+  refresh();
+  if (inverseVersion_ != worldVersion_) {
+    inverseMatrix_ = worldMatrix_.inverse();
+    inverseVersion_ = worldVersion_;
+  }
+  return inverseMatrix_;
+}
 
 void Transform::setPosition(const Vector3& p) {
   setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p);
@@ -174,6 +179,7 @@ Transform* Transform::find(std::string_view name) const {
 void Transform::attachChild(Transform& child) {
   child.childSlot_ = children_.size();
   children_.push_back(&child);
+  if (isRegistered()) world().hierarchyTouched();
 }
 
 void Transform::detachChild(Transform& child) {
@@ -183,6 +189,7 @@ void Transform::detachChild(Transform& child) {
   if (slot >= children_.size() || children_[slot] != &child) return;
   children_[slot] = nullptr;
   ++childGaps_;
+  if (isRegistered()) world().hierarchyTouched();
   // Gaps at the end cost nothing to drop; a list more than half gaps is closed up, so the work of
   // closing stays proportional to the removals.
   while (!children_.empty() && children_.back() == nullptr) {

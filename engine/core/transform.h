@@ -85,7 +85,10 @@ class Transform final : public Component {
  private:
   friend class World;
   void markDirty();
-  void refresh() const;
+  void refresh() const {
+    if (dirty_) recompute();
+  }
+  void recompute() const;
   void attachChild(Transform& child);
   // Constant time (amortised): the child's slot is emptied and the list closed up later, so
   // that destroying many children of one parent stays linear.
@@ -105,6 +108,9 @@ class Transform final : public Component {
   mutable Matrix4x4 worldMatrix_;
   mutable Quaternion worldRotation_;
   mutable std::uint64_t worldVersion_ = 0;
+  // worldToLocalMatrix, kept for the world version it was computed at (0: none yet).
+  mutable Matrix4x4 inverseMatrix_;
+  mutable std::uint64_t inverseVersion_ = 0;
 };
 
 }  // namespace engine

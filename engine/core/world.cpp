@@ -134,6 +134,7 @@ SceneObject& World::createTemplate(std::string name) {
 
 void World::componentAttached(Component& c) {
   c.world_ = this;
+  hierarchyTouched();
   c.anchor_->id = nextId_++;
   c.order_ = nextOrder_++;
   SceneObject& o = *c.owner_;
@@ -188,6 +189,7 @@ void World::setEnabled(Component& c, bool enabled) {
 void World::setActive(SceneObject& o, bool active) {
   if (o.activeSelf_ == active) return;
   o.activeSelf_ = active;
+  hierarchyTouched();
   if (o.template_) return;
   Transform* parent = o.transform_->parent_;
   const bool parentActive = !parent || parent->sceneObject().activeInHierarchy_;
@@ -410,6 +412,7 @@ void World::destroyComponent(Component& c) {
   if (c.awoken_) c.onDestroy();
   updateList_.dirty = lateList_.dirty = fixedList_.dirty = guiList_.dirty = true;
   c.anchor()->object = nullptr;
+  hierarchyTouched();
   auto& list = c.owner_->components_;
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->get() == &c) {
@@ -444,6 +447,7 @@ void World::destroyTree(SceneObject& root) {
     parent->detachChild(*root.transform_);
     root.transform_->parent_ = nullptr;
   }
+  hierarchyTouched();
   for (SceneObject* so : tree) {
     for (auto& c : so->components_) c->anchor()->object = nullptr;
     so->anchor()->object = nullptr;

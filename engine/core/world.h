@@ -61,6 +61,10 @@ class World {
   SequenceScheduler& sequences() { return sequences_; }
   // What component lookups by type have learnt about the component classes.
   ComponentTypes& componentTypes() { return componentTypes_; }
+  // Changes whenever an object joins or leaves a parent, turns active or inactive, or gains or
+  // loses a component, so a lookup over a hierarchy can keep its answer while it stays the same.
+  std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+  void hierarchyTouched() { ++hierarchyVersion_; }
 
   // Engine services, created on first use with the world as their only argument.
   template <class T>
@@ -190,6 +194,7 @@ class World {
 
   int nextId_ = 1;
   std::int64_t nextOrder_ = 1;
+  std::uint64_t hierarchyVersion_ = 1;
   int buildDepth_ = 0;
   bool tearingDown_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/world.h"
 
@@ -141,8 +142,10 @@ void ParticleSystem::simulate(float dt) {
   const Vector3 gravity = Vector3::down() * (kGravity * gravityModifier_);
   const Vector3 fall = gravity * dt;
   // One pass: each particle ages; the dead are replaced by the last (not yet moved, it moves
-  // when its turn at this slot comes), the living move on and widen the survivors' extent.
-  Vector3 lo, hi;
+  // when its turn at this slot comes), the living move on and widen the survivors' extent. The
+  // extent is kept in plain floats: the loop is the hottest in a headless frame.
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  float loX = kInf, loY = kInf, loZ = kInf, hiX = -kInf, hiY = -kInf, hiZ = -kInf;
   float size = 0.0f;
   Particle* data = particles_.data();
   std::size_t n = particles_.size();
@@ -156,15 +159,18 @@ void ParticleSystem::simulate(float dt) {
     }
     p.velocity += fall;
     p.position += p.velocity * dt;
-    if (i == 0) lo = hi = p.position;
-    lo = Vector3::min(lo, p.position);
-    hi = Vector3::max(hi, p.position);
+    loX = std::min(loX, p.position.x);
+    loY = std::min(loY, p.position.y);
+    loZ = std::min(loZ, p.position.z);
+    hiX = std::max(hiX, p.position.x);
+    hiY = std::max(hiY, p.position.y);
+    hiZ = std::max(hiZ, p.position.z);
     size = std::max(size, p.size);
     ++i;
   }
   particles_.resize(n);
-  extentLo_ = lo;
-  extentHi_ = hi;
+  extentLo_ = {loX, loY, loZ};
+  extentHi_ = {hiX, hiY, hiZ};
   extentSize_ = size;
   extentChanges_ = changes_;
   if (!playing_) return;

@@ -63,6 +63,8 @@ class GlRenderBackend final : public RenderBackend {
   // still run.
   void setDrawing(bool on);
   bool drawing() const;
+  // Frames it will not draw need no ordered list of renderers.
+  bool drawsRenderers() const override { return drawing(); }
 
   const Stats& stats() const;
   // GPU storage alive on this back end's device: render textures and display buffers.

@@ -30,6 +30,12 @@ TEST_F(TransformTest, WorldValuesFollowTheParent) {
 
   parent.setLocalPosition({0, 0, 0});  // cached world values refresh
   EXPECT_TRUE(nearEach(child.position(), {2, 0, 0}));
+  // and so does the kept inverse, whether the child or only its parent moved
+  EXPECT_TRUE(nearEach(child.inverseTransformPoint({2, 0, 0}), {0, 0, 0}));
+  parent.setLocalRotation(Quaternion::identity());
+  EXPECT_TRUE(nearEach(child.inverseTransformPoint({0, 0, 2}), {0, 0, 0}));
+  child.setLocalPosition({0, 0, 0});
+  EXPECT_TRUE(nearEach(child.inverseTransformPoint({0, 0, 2}), {0, 0, 1}));
 }
 
 TEST_F(TransformTest, SettingWorldValuesUnderAParent) {
