@@ -87,7 +87,11 @@ void RenderPipeline::remove(Camera& camera) {
   mainCameraFrame_ = -1;
   delist(cameras_, camera);
 }
-void RenderPipeline::add(Renderer& renderer) { enlist(renderers_, renderer); }
+void RenderPipeline::add(Renderer& renderer) {
+  renderer.enlistedStep_ = isRendering() ? renderIndex_ : renderIndex_ + 1;
+  renderer.enlistedView_ = isRendering() ? views_.size() : 0;
+  enlist(renderers_, renderer);
+}
 void RenderPipeline::remove(Renderer& renderer) { delist(renderers_, renderer); }
 void RenderPipeline::add(Light& light) { enlist(lights_, light); }
 void RenderPipeline::remove(Light& light) { delist(lights_, light); }
@@ -121,6 +125,8 @@ RenderPipeline::Scratch& RenderPipeline::scratchFor(int nesting) {
 
 void RenderPipeline::render() {
   ++renderIndex_;
+  previousViews_.swap(views_);
+  views_.clear();
   RenderContext context(*this, world_.time().frameCount());
   context_ = &context;
   backend_->beginFrame({context.frame(), screenWidth_, screenHeight_, texts_});
@@ -289,22 +295,19 @@ void RenderPipeline::cull(Camera& camera, const CameraRenderData& data, Scratch&
   }
   const LayerMask mask = camera.cullingMask();
   const Vector3 eye = camera.transform().position();
+  views_.push_back({planes, planeSets, mask});
 
   scratch.entries.clear();
   scratch.visible.clear();
   const bool listed = backend_->drawsRenderers();
   for (Renderer* r : renderers_) {
-    // Unlisted, a renderer another camera saw this step has nothing left to learn here.
-    if (!listed && r->lastSeenRender_ == renderIndex_) continue;
-    const int layer = r->sceneObject().layer();
-    if (layer < 0 || layer >= Layers::kCount || (mask & layerBit(layer)) == 0) continue;
+    // Unlisted, only visibility is wanted: of renderers somebody asked about, and not again
+    // once another camera saw them this step.
+    if (!listed && (!r->visibilityAsked_ || r->lastSeenRender_ == renderIndex_)) continue;
     Bounds bounds;
-    if (!r->worldBounds(bounds)) continue;
-    bool inside = false;
-    for (int i = 0; i < planeSets && !inside; ++i) {
-      inside = testPlanesAABB(planes[static_cast<std::size_t>(i)], bounds);
+    if (!r->worldBounds(bounds) || !inView(views_.back(), r->sceneObject().layer(), bounds)) {
+      continue;
     }
-    if (!inside) continue;
     r->lastSeenRender_ = renderIndex_;
     if (!listed) continue;
     const Material* m = r->sharedMaterial();
@@ -323,6 +326,34 @@ void RenderPipeline::cull(Camera& camera, const CameraRenderData& data, Scratch&
               return a.id < b.id;
             });
   for (const SortEntry& e : scratch.entries) scratch.visible.push_back(e.renderer);
+}
+
+bool RenderPipeline::inView(const CulledView& view, int layer, const Bounds& bounds) {
+  if (layer < 0 || layer >= Layers::kCount || (view.mask & layerBit(layer)) == 0) return false;
+  for (int i = 0; i < view.planeSets; ++i) {
+    if (testPlanesAABB(view.planes[static_cast<std::size_t>(i)], bounds)) return true;
+  }
+  return false;
+}
+
+void RenderPipeline::catchUpVisibility(const Renderer& renderer) {
+  Bounds bounds;
+  if (!renderer.worldBounds(bounds)) return;
+  const int layer = renderer.sceneObject().layer();
+  // The views of one step that came after the renderer was enabled.
+  const auto seenIn = [&](const std::vector<CulledView>& views, std::int64_t step) {
+    if (renderer.enlistedStep_ > step) return false;
+    const std::size_t first = renderer.enlistedStep_ == step ? renderer.enlistedView_ : 0;
+    for (std::size_t i = first; i < views.size(); ++i) {
+      if (inView(views[i], layer, bounds)) return true;
+    }
+    return false;
+  };
+  const std::int64_t finished = isRendering() ? renderIndex_ - 1 : renderIndex_;
+  if (seenIn(isRendering() ? previousViews_ : views_, finished)) {
+    renderer.lastSeenRender_ = std::max(renderer.lastSeenRender_, finished);
+  }
+  if (isRendering() && seenIn(views_, renderIndex_)) renderer.lastSeenRender_ = renderIndex_;
 }
 
 void RenderPipeline::runImageEffects() {

@@ -12,6 +12,7 @@
 
 #include "engine/core/event.h"
 #include "engine/core/world.h"
+#include "engine/math/bounds.h"
 #include "engine/math/plane.h"
 #include "engine/render/render_backend.h"
 
@@ -113,6 +114,7 @@ class RenderPipeline : public System {
   void remove(Text& text);
 
  private:
+  friend class Renderer;
   struct SortEntry {
     Renderer* renderer;
     int queue;
@@ -124,6 +126,12 @@ class RenderPipeline : public System {
   struct Scratch {
     std::vector<SortEntry> entries;
     std::vector<Renderer*> visible;
+  };
+  // The frustum and mask one camera culled with in a render step.
+  struct CulledView {
+    std::array<std::array<Plane, 6>, 2> planes;
+    int planeSets;
+    LayerMask mask;
   };
   struct PendingEffect {
     Ref<Camera> camera;
@@ -139,6 +147,10 @@ class RenderPipeline : public System {
 
   void renderCamera(RenderContext& context, Camera& camera, bool topLevel);
   void cull(Camera& camera, const CameraRenderData& data, Scratch& scratch);
+  static bool inView(const CulledView& view, int layer, const Bounds& bounds);
+  // For a renderer asked about for the first time: marks it seen where the cameras of the last
+  // step and of this one so far would have seen it.
+  void catchUpVisibility(const Renderer& renderer);
   bool wantsImageEffects(const Camera& camera) const;
   void runImageEffects();
   RenderTexture* depthNormalsFor(const RenderTexture* target);
@@ -162,6 +174,8 @@ class RenderPipeline : public System {
   int nesting_ = 0;
   std::vector<Camera*> sortedCameras_;
   std::vector<std::unique_ptr<Scratch>> scratch_;
+  // The views of this render step (the last one while none runs) and of the step before.
+  std::vector<CulledView> views_, previousViews_;
   std::vector<PendingEffect> effects_;
   // Depth-and-normals textures of this render step, given back when it ends.
   std::vector<Ref<RenderTexture>> depthNormals_;

@@ -173,6 +173,10 @@ Bounds Renderer::bounds() const {
 
 bool Renderer::isVisible() const {
   if (pipeline_ == nullptr) return false;
+  if (!visibilityAsked_) {
+    visibilityAsked_ = true;
+    pipeline_->catchUpVisibility(*this);
+  }
   // While a frame renders, the last finished frame still counts: a camera's begin event (where
   // portal views are prepared) comes before that camera culls.
   const std::int64_t current = pipeline_->renderIndex();

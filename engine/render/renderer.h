@@ -45,6 +45,9 @@ class Renderer : public Component {
   // World-space box of what is drawn; an empty box at the object's position when nothing is.
   Bounds bounds() const;
   // Seen by some camera in the last rendered frame (during rendering: so far in this frame).
+  // Frames whose renderers nobody draws (headless) test a renderer against the cameras only
+  // once it has been asked about; the first answer tests it, where it is now, against where
+  // the cameras of the last frame and of this one so far were looking.
   bool isVisible() const;
 
   bool allowOcclusionWhenDynamic() const { return allowOcclusionWhenDynamic_; }
@@ -101,7 +104,11 @@ class Renderer : public Component {
 
   RenderPipeline* pipeline_ = nullptr;
   int pipelineIndex_ = -1;
-  std::int64_t lastSeenRender_ = -1;
+  mutable std::int64_t lastSeenRender_ = -1;
+  mutable bool visibilityAsked_ = false;
+  // The first render step, and in it the first camera, that could see it since it was enabled.
+  std::int64_t enlistedStep_ = 0;
+  std::size_t enlistedView_ = 0;
 
   mutable DrawableKey boundsKey_;
   mutable std::uint64_t boundsTransform_ = 0;  // the transform's world version they were made at

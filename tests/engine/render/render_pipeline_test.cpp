@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/render/camera.h"
@@ -96,6 +97,80 @@ TEST_F(PipelineTest, ABackEndThatDrawsNoRenderersStillLeavesVisibilityAsBefore) 
   backend().setRecordsRenderers(true);
   world.step(kFrame);
   EXPECT_EQ(drawnBy(camera), (std::vector<Renderer*>{&behind}));
+}
+
+// The same scene twice, one pipeline listing its renderers and one only tracking visibility.
+// Where the second is first asked about a renderer that has not moved since the last frame
+// (late, during a frame, after enabling it), it must answer as the first does.
+struct VisibilityScene {
+  explicit VisibilityScene(bool listed) {
+    dynamic_cast<NullRenderBackend&>(pipeline.backend()).setRecordsRenderers(listed);
+    eye.addComponent<Camera>().setDepth(0);
+    side.transform().setRotation(Quaternion::euler(0, 90, 0));  // looks along +x
+    Camera& sideCamera = side.addComponent<Camera>();
+    sideCamera.setDepth(1);
+    sideCamera.setCullingMask(layerBit(Layers::kRoom));
+    for (int i = 0; i < 4; ++i) {
+      renderers.push_back(&meshObject(world, cube, "R" + std::to_string(i), {0, 0, -10},
+                                      i == 3 ? Layers::kRoom : 0));
+    }
+    late = &meshObject(world, cube, "Late", {0, 0, 10});
+    late->setEnabled(false);
+    // Asked while the side camera is about to render: the eye camera's view counts already.
+    pipeline.beginCameraRendering.addListener([this](RenderContext&, Camera& c) {
+      if (&c == side.getComponent<Camera>() && askDuringFrame) {
+        duringFrame = renderers[2]->isVisible();
+      }
+    });
+  }
+
+  World world;
+  RenderPipeline& pipeline = world.service<RenderPipeline>();
+  Mesh& cube = cubeMesh(world);
+  SceneObject& eye = world.createObject("Eye");
+  SceneObject& side = world.createObject("Side");
+  std::vector<MeshRenderer*> renderers;
+  MeshRenderer* late = nullptr;
+  bool askDuringFrame = false;
+  bool duringFrame = false;
+};
+
+TEST(VisibilityWithoutLists, FirstAnswersAreThoseOfAListingPipeline) {
+  VisibilityScene listed(true), tracked(false);
+  // Per frame: where each renderer goes before the frame renders. Each is first asked about
+  // after the frame of its index, and renderer 2 also during frames 2 to 4, so neither of those
+  // frames moves it; frame 3 renders nothing, it only enables the late renderer.
+  const std::vector<std::vector<Vector3>> moves = {
+      {{0, 0, 10}, {0, 0, -10}, {0, 0, -10}, {10, 0, 0}},
+      {{0, 0, -10}, {0, 0, 10}, {0, 0, 10}, {0, 0, 10}},
+      {{0, 0, 10}, {0, 0, 10}, {0, 0, 10}, {10, 0, 0}},
+      {{0, 0, 10}, {0, 0, 10}, {0, 0, 10}, {10, 0, 0}},
+      {{0, 0, -10}, {10, 0, 0}, {0, 0, 10}, {-10, 0, 0}},
+  };
+  for (std::size_t frame = 0; frame < moves.size(); ++frame) {
+    for (VisibilityScene* scene : {&listed, &tracked}) {
+      for (std::size_t i = 0; i < 4; ++i) {
+        scene->renderers[i]->transform().setPosition(moves[frame][i]);
+      }
+      scene->askDuringFrame = frame >= 2;
+      if (frame == 3) {
+        scene->late->setEnabled(true);  // after the last frame rendered: not seen yet
+      } else {
+        scene->world.step(kFrame);
+      }
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+      if (i > frame) continue;
+      EXPECT_EQ(tracked.renderers[i]->isVisible(), listed.renderers[i]->isVisible())
+          << "renderer " << i << " after frame " << frame;
+    }
+    EXPECT_EQ(tracked.late->isVisible(), listed.late->isVisible()) << "after frame " << frame;
+    EXPECT_EQ(tracked.duringFrame, listed.duringFrame) << "during frame " << frame;
+  }
+  tracked.world.step(kFrame);
+  listed.world.step(kFrame);
+  EXPECT_TRUE(listed.late->isVisible());
+  EXPECT_TRUE(tracked.late->isVisible());
 }
 
 TEST_F(PipelineTest, RenderersWithoutGeometryAreNeverSeen) {
