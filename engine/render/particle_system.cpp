@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "engine/core/world.h"
 
@@ -109,31 +108,8 @@ void ParticleSystem::emitOne() {
   p.startLifetime = p.remainingLifetime = startLifetime_;
   p.size = startSize_;
   p.color = startColor_;
-  // An empty system's extent is known whatever came before; otherwise it grows if it was kept.
-  const bool first = particles_.empty();
-  const bool kept = extentChanges_ == changes_;
   particles_.push_back(p);
   ++changes_;
-  if (first || kept) extendExtent(p, first);
-}
-
-void ParticleSystem::extendExtent(const Particle& p, bool first) {
-  if (first) {
-    extentLo_ = extentHi_ = p.position;
-    extentSize_ = 0.0f;
-  }
-  extentLo_ = Vector3::min(extentLo_, p.position);
-  extentHi_ = Vector3::max(extentHi_, p.position);
-  extentSize_ = std::max(extentSize_, p.size);
-  extentChanges_ = changes_;
-}
-
-bool ParticleSystem::extent(Vector3& lo, Vector3& hi, float& size) const {
-  if (particles_.empty() || extentChanges_ != changes_) return false;
-  lo = extentLo_;
-  hi = extentHi_;
-  size = extentSize_;
-  return true;
 }
 
 void ParticleSystem::simulate(float dt) {
@@ -142,11 +118,8 @@ void ParticleSystem::simulate(float dt) {
   const Vector3 gravity = Vector3::down() * (kGravity * gravityModifier_);
   const Vector3 fall = gravity * dt;
   // One pass: each particle ages; the dead are replaced by the last (not yet moved, it moves
-  // when its turn at this slot comes), the living move on and widen the survivors' extent. The
-  // extent is kept in plain floats: the loop is the hottest in a headless frame.
-  constexpr float kInf = std::numeric_limits<float>::infinity();
-  float loX = kInf, loY = kInf, loZ = kInf, hiX = -kInf, hiY = -kInf, hiZ = -kInf;
-  float size = 0.0f;
+  // when its turn at this slot comes) and the living move on. Their box is found only when
+  // asked for: frames nobody draws never need it.
   Particle* data = particles_.data();
   std::size_t n = particles_.size();
   for (std::size_t i = 0; i < n;) {
@@ -159,20 +132,9 @@ void ParticleSystem::simulate(float dt) {
     }
     p.velocity += fall;
     p.position += p.velocity * dt;
-    loX = std::min(loX, p.position.x);
-    loY = std::min(loY, p.position.y);
-    loZ = std::min(loZ, p.position.z);
-    hiX = std::max(hiX, p.position.x);
-    hiY = std::max(hiY, p.position.y);
-    hiZ = std::max(hiZ, p.position.z);
-    size = std::max(size, p.size);
     ++i;
   }
   particles_.resize(n);
-  extentLo_ = {loX, loY, loZ};
-  extentHi_ = {hiX, hiY, hiZ};
-  extentSize_ = size;
-  extentChanges_ = changes_;
   if (!playing_) return;
   time_ += dt;
   if (emitting_) {
@@ -209,16 +171,13 @@ bool ParticleSystemRenderer::drawableKey(DrawableKey& key) const {
 bool ParticleSystemRenderer::drawableBounds(Bounds& out, bool& worldSpace) const {
   const ParticleSystem* ps = particleSystem();
   if (!ps || ps->particles().empty()) return false;
-  Vector3 lo, hi;
+  const auto& particles = ps->particles();
+  Vector3 lo = particles.front().position, hi = lo;
   float size = 0.0f;
-  if (!ps->extent(lo, hi, size)) {
-    const auto& particles = ps->particles();
-    lo = hi = particles.front().position;
-    for (const Particle& p : particles) {
-      lo = Vector3::min(lo, p.position);
-      hi = Vector3::max(hi, p.position);
-      size = std::max(size, p.size);
-    }
+  for (const Particle& p : particles) {
+    lo = Vector3::min(lo, p.position);
+    hi = Vector3::max(hi, p.position);
+    size = std::max(size, p.size);
   }
   out.setMinMax(lo, hi);
   out.expand(size);

@@ -107,10 +107,6 @@ class ParticleSystem : public Component {
 
   float random01();
   void emitOne();
-  // The box around the live particles' positions and their largest size, kept by the step and
-  // by emission so that drawing needs no second pass; false when not known for this change.
-  bool extent(Vector3& lo, Vector3& hi, float& size) const;
-  void extendExtent(const Particle& p, bool first);
 
   Color startColor_ = Color::white();
   float startSpeed_ = 5.0f;
@@ -133,10 +129,6 @@ class ParticleSystem : public Component {
   std::uint32_t rng_ = 1;
   std::vector<Particle> particles_;
   std::uint64_t changes_ = 0;
-  Vector3 extentLo_;
-  Vector3 extentHi_;
-  float extentSize_ = 0.0f;
-  std::uint64_t extentChanges_ = ~std::uint64_t{0};  // the change count the extent belongs to
 };
 
 enum class ParticleSystemRenderMode {
