@@ -295,11 +295,11 @@ void RenderPipeline::cull(Camera& camera, const CameraRenderData& data, Scratch&
   }
   const LayerMask mask = camera.cullingMask();
   const Vector3 eye = camera.transform().position();
-  views_.push_back({planes, planeSets, mask});
+  const bool listed = backend_->drawsRenderers();
+  views_.push_back({planes, planeSets, mask, listed});
 
   scratch.entries.clear();
   scratch.visible.clear();
-  const bool listed = backend_->drawsRenderers();
   for (Renderer* r : renderers_) {
     // Unlisted, only visibility is wanted: of renderers somebody asked about, and not again
     // once another camera saw them this step.
@@ -340,12 +340,13 @@ void RenderPipeline::catchUpVisibility(const Renderer& renderer) {
   Bounds bounds;
   if (!renderer.worldBounds(bounds)) return;
   const int layer = renderer.sceneObject().layer();
-  // The views of one step that came after the renderer was enabled.
+  // The views of one step that came after the renderer was enabled; those that tested every
+  // renderer have already marked it.
   const auto seenIn = [&](const std::vector<CulledView>& views, std::int64_t step) {
     if (renderer.enlistedStep_ > step) return false;
     const std::size_t first = renderer.enlistedStep_ == step ? renderer.enlistedView_ : 0;
     for (std::size_t i = first; i < views.size(); ++i) {
-      if (inView(views[i], layer, bounds)) return true;
+      if (!views[i].listed && inView(views[i], layer, bounds)) return true;
     }
     return false;
   };

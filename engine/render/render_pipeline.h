@@ -127,11 +127,13 @@ class RenderPipeline : public System {
     std::vector<SortEntry> entries;
     std::vector<Renderer*> visible;
   };
-  // The frustum and mask one camera culled with in a render step.
+  // The frustum and mask one camera culled with in a render step, and whether it tested every
+  // renderer (a listing back end) or only those asked about.
   struct CulledView {
     std::array<std::array<Plane, 6>, 2> planes;
     int planeSets;
     LayerMask mask;
+    bool listed;
   };
   struct PendingEffect {
     Ref<Camera> camera;

@@ -173,6 +173,19 @@ TEST(VisibilityWithoutLists, FirstAnswersAreThoseOfAListingPipeline) {
   EXPECT_TRUE(tracked.late->isVisible());
 }
 
+TEST_F(PipelineTest, AFrameThatListedEveryRendererAnswersForItself) {
+  MeshRenderer& prop = meshObject(world, cube, "Prop", {0, 0, -10});
+  backend().setRecordsRenderers(false);
+  world.step(kFrame);
+  backend().setRecordsRenderers(true);
+  world.step(kFrame);  // tests every renderer: the prop, behind the camera, was not seen
+  prop.transform().setPosition({0, 0, 10});
+  EXPECT_FALSE(prop.isVisible());
+  backend().setRecordsRenderers(false);
+  world.step(kFrame);
+  EXPECT_TRUE(prop.isVisible());
+}
+
 TEST_F(PipelineTest, RenderersWithoutGeometryAreNeverSeen) {
   SceneObject& o = world.createObject("Empty");
   o.transform().setPosition({0, 0, 5});
