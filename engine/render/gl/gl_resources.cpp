@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/render/gl/gl_mip_chain.h"
 #include "engine/render/gl/gl_skinning.h"
 #include "engine/render/mesh.h"
 
@@ -220,11 +221,21 @@ void GlTexture::upload(const Texture2D& texture) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   const bool empty = texture.width() <= 0 || texture.height() <= 0;
   // An empty image samples as transparent black rather than leaving the texture incomplete.
-  const Color32 none{0, 0, 0, 0};
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, empty ? 1 : texture.width(),
-               empty ? 1 : texture.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               empty ? &none : texture.pixels32().data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  std::vector<Color32> level =
+      empty ? std::vector<Color32>{Color32{0, 0, 0, 0}} : texture.pixels32();
+  int width = empty ? 1 : texture.width(), height = empty ? 1 : texture.height();
+  // The mip chain is filtered here: a software rasterizer would build it with a blit whose code
+  // it compiles on first use, which costs far more than filtering the images a scene uploads.
+  std::vector<Color32> next;
+  for (GLint mip = 0;; ++mip) {
+    glTexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 level.data());
+    if (width == 1 && height == 1) break;
+    halveImage(level, width, height, next);
+    level.swap(next);
+    width = std::max(width / 2, 1);
+    height = std::max(height / 2, 1);
+  }
   applyGlSampler(name_, texture, true, device_->caps());
   version_ = texture.version();
 }
