@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include <memory>
+#include <utility>
 
 #include "engine/render/gl/gl_context.h"
 
@@ -31,7 +32,13 @@ class GlDevice {
   GlDevice& operator=(const GlDevice&) = delete;
 
   GlContext& context() { return *context_; }
-  void makeCurrent() { context_->makeCurrent(); }
+  // Every piece of GL work starts here.
+  void makeCurrent() {
+    context_->makeCurrent();
+    used_ = true;
+  }
+  // Whether any GL work started since the last call.
+  bool takeUsed() { return std::exchange(used_, false); }
   const GlCaps& caps() const { return caps_; }
   GlObjectCounts& counts() { return counts_; }
 
@@ -39,6 +46,7 @@ class GlDevice {
   std::unique_ptr<GlContext> context_;
   GlCaps caps_;
   GlObjectCounts counts_;
+  bool used_ = false;
 };
 
 }  // namespace engine

@@ -198,7 +198,6 @@ GlRenderBackend::~GlRenderBackend() = default;
 
 void GlRenderBackend::beginFrame(const FrameInfo& frame) {
   State& s = *s_;
-  s.device->makeCurrent();
   s.stats = {};
   s.inFrame = true;
   s.stereoThisFrame = false;
@@ -265,6 +264,9 @@ void GlRenderBackend::endFrame() {
   State& s = *s_;
   s.inFrame = false;
   s.stereoLastFrame = s.stereoThisFrame;
+  // A frame that drew nothing and made no other GL call has nothing to flush or report (a
+  // headless run between its snapshots).
+  if (!s.device->takeUsed() && !s.drawing) return;
   s.device->makeCurrent();
   if (s.drawing) s.drawOverlays();
   glFlush();
@@ -277,6 +279,7 @@ void GlRenderBackend::endFrame() {
     s.world.logger().error(std::string("OpenGL error ") + code + " in frame " +
                            std::to_string(s.world.time().frameCount()));
   }
+  s.device->takeUsed();  // the frame's own calls above
 }
 
 const GlRenderBackend::Stats& GlRenderBackend::stats() const { return s_->stats; }
