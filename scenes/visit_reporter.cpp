@@ -214,12 +214,17 @@ void VisitReporter::writeTraceRow() {
   const engine::Vector3 p = c ? c->transform().position() : engine::Vector3::zero();
   const auto* s = surface.get();
   const PortalManager::Statics& visit = PortalManager::statics(world());
-  *trace_ << format("%.4f,%.4f,%d,%d,%.4f,%.3f,%d,%.3f,%.3f,%.3f\n", world().time().timeAsDouble(),
-                    static_cast<double>(visit._volume), visit.portal_opened ? 1 : 0,
-                    visit.readyToClose ? 1 : 0, s ? s->transform().localScale().x : 0.0f,
-                    s ? static_cast<double>(s->maxRenderingDistance) : 0.0,
-                    c ? static_cast<int>(c->currentPhase) : -1, static_cast<double>(p.x),
-                    static_cast<double>(p.y), static_cast<double>(p.z));
+  row_.fixed(world().time().timeAsDouble(), 4)
+      .fixed(visit._volume, 4)
+      .integer(visit.portal_opened ? 1 : 0)
+      .integer(visit.readyToClose ? 1 : 0)
+      .fixed(s ? s->transform().localScale().x : 0.0f, 4)
+      .fixed(s ? s->maxRenderingDistance : 0.0f, 3)
+      .integer(c ? static_cast<int>(c->currentPhase) : -1)
+      .fixed(p.x, 3)
+      .fixed(p.y, 3)
+      .fixed(p.z, 3)
+      .writeTo(*trace_);
 }
 
 void VisitReporter::onDestroy() {

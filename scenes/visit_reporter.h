@@ -13,6 +13,7 @@
 #include "engine/core/event.h"
 #include "engine/core/task.h"
 #include "scenes/run_report.h"
+#include "scenes/trace_row.h"
 
 namespace engine {
 class AudioSource;
@@ -65,6 +66,7 @@ class VisitReporter : public engine::Component {
 
   std::vector<VisitEvent> events_;
   std::shared_ptr<std::ostream> trace_;
+  TraceRow row_;
   double openedAt_ = -1;
   bool boundsReported_ = false;
   bool ceilingChecked_ = false;
