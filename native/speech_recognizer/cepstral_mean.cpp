@@ -35,6 +35,13 @@ constexpr int kWeighEvery = 20;
 // and the model's mean is taken only when it fits better by this much on average.
 constexpr double kMaxAdvantage = 6;
 constexpr double kModelMeanAdvantage = 2.5;
+// Weighing starts once the voice's mean has heard about three words: a phrase aligned under a
+// mean made mostly of that phrase fits it better than any other mean could, so the first word
+// made the voice's own mean look right. In steady noise (which the model's mean knows nothing
+// of) that one phrase outweighed the rest and cost a synthesized voice whose words fit the
+// model's mean better 7 % of its words in pink noise 30 dB under them and 6 % in brown; 80
+// frames were too few, 150 too many for quiet speech.
+constexpr double kWeighedVoicedFrames = 120;
 
 }  // namespace
 
@@ -140,7 +147,7 @@ void CepstralMean::weigh(double modelAdvantage) {
 }
 
 bool CepstralMean::takeTurnToWeigh() {
-  if (!ready() || modelMean_.empty()) return false;
+  if (!ready() || modelMean_.empty() || voice_.frames < kWeighedVoicedFrames) return false;
   if (weighed_ < kWeighedFirst) return true;
   if (weighed_ < kWeighedUnsure && std::abs(modelAdvantage_ - kModelMeanAdvantage) < kUnsure)
     return true;
