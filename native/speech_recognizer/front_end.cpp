@@ -22,7 +22,9 @@ constexpr double kQuietNoisePower = 3;
 // Weighed on synthesized speech in pink and brown noise: -8 dB left the decoder too much of the
 // noise; -25 and -35 dB did no better than -15 and blur more of the words' starts.
 constexpr int kNoiseSuppressDb = -15;
-constexpr float kGainTarget = 8000;
+// Weighed on synthesized speech: 6000 heard one voice's clean words 3 % and its quiet ones 6 %
+// better than 8000, the other voices alike.
+constexpr float kGainTarget = 6000;
 constexpr int kMaxGainDb = 20;
 
 }  // namespace
