@@ -32,8 +32,11 @@ constexpr int kWeighedUnsure = 8;
 constexpr double kUnsure = 2;
 constexpr int kWeighEvery = 20;
 // A single phrase says little: its advantage counts up to this much (acoustic score per frame),
-// and the model's mean is taken only when it fits better by this much on average.
-constexpr double kMaxAdvantage = 6;
+// and the model's mean is taken only when it fits better by this much on average. Weighed on
+// synthesized speech in steady noise, where phrases differ by up to 20 either way: a bound of 6
+// held the clear ones down to the level of the unsure, and a voice whose words fit the model's
+// mean better lost 8 % of them in pink noise 30 dB under them and 9 % at 20 dB.
+constexpr double kMaxAdvantage = 20;
 constexpr double kModelMeanAdvantage = 2.5;
 // Weighing starts once the voice's mean has heard about three words: a phrase aligned under a
 // mean made mostly of that phrase fits it better than any other mean could, so the first word
