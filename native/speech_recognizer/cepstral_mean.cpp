@@ -37,7 +37,11 @@ constexpr int kWeighEvery = 20;
 // held the clear ones down to the level of the unsure, and a voice whose words fit the model's
 // mean better lost 8 % of them in pink noise 30 dB under them and 9 % at 20 dB.
 constexpr double kMaxAdvantage = 20;
-constexpr double kModelMeanAdvantage = 2.5;
+// With phrases counted in full, 2.5 still left that voice its own mean too often in steady
+// noise (1.5 hears 91 % of its words in pink noise 30 dB under them, not 85 %, and 78 % in brown
+// at 20 dB, not 73 %); 0 gave the other voice the model's mean in clean speech, and 1 lost a
+// word of a long chant of one voice.
+constexpr double kModelMeanAdvantage = 1.5;
 // Weighing starts once the voice's mean has heard about three words: a phrase aligned under a
 // mean made mostly of that phrase fits it better than any other mean could, so the first word
 // made the voice's own mean look right. In steady noise (which the model's mean knows nothing
