@@ -32,9 +32,23 @@ constexpr int kWeighedUnsure = 8;
 constexpr double kUnsure = 2;
 constexpr int kWeighEvery = 20;
 // A single phrase says little: its advantage counts up to this much (acoustic score per frame),
-// and the model's mean is taken only when it fits better by this much on average.
-constexpr double kMaxAdvantage = 6;
-constexpr double kModelMeanAdvantage = 2.5;
+// and the model's mean is taken only when it fits better by this much on average. Weighed on
+// synthesized speech in steady noise, where phrases differ by up to 20 either way: a bound of 6
+// held the clear ones down to the level of the unsure, and a voice whose words fit the model's
+// mean better lost 8 % of them in pink noise 30 dB under them and 9 % at 20 dB.
+constexpr double kMaxAdvantage = 20;
+// With phrases counted in full, 2.5 still left that voice its own mean too often in steady
+// noise (1.5 hears 91 % of its words in pink noise 30 dB under them, not 85 %, and 78 % in brown
+// at 20 dB, not 73 %); 0 gave the other voice the model's mean in clean speech, and 1 lost a
+// word of a long chant of one voice.
+constexpr double kModelMeanAdvantage = 1.5;
+// Weighing starts once the voice's mean has heard about three words: a phrase aligned under a
+// mean made mostly of that phrase fits it better than any other mean could, so the first word
+// made the voice's own mean look right. In steady noise (which the model's mean knows nothing
+// of) that one phrase outweighed the rest and cost a synthesized voice whose words fit the
+// model's mean better 7 % of its words in pink noise 30 dB under them and 6 % in brown; 80
+// frames were too few, 150 too many for quiet speech.
+constexpr double kWeighedVoicedFrames = 120;
 
 }  // namespace
 
@@ -140,7 +154,7 @@ void CepstralMean::weigh(double modelAdvantage) {
 }
 
 bool CepstralMean::takeTurnToWeigh() {
-  if (!ready() || modelMean_.empty()) return false;
+  if (!ready() || modelMean_.empty() || voice_.frames < kWeighedVoicedFrames) return false;
   if (weighed_ < kWeighedFirst) return true;
   if (weighed_ < kWeighedUnsure && std::abs(modelAdvantage_ - kModelMeanAdvantage) < kUnsure)
     return true;

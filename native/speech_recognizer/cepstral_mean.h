@@ -50,8 +50,9 @@ class CepstralMean {
   // How much better (acoustic score per frame) a phrase fitted under the model's mean than under
   // the voice's own; the estimate follows the running mean of these.
   void weigh(double modelAdvantage);
-  // Asked for every phrase heard: true when this one should be weighed, each at first, then now
-  // and then to follow a new voice or room.
+  // Asked for every phrase heard: true when this one should be weighed, each at first (once
+  // there is more voice than the phrase itself behind the mean), then now and then to follow a
+  // new voice or room.
   bool takeTurnToWeigh();
 
   static constexpr double kReadyVoicedFrames = 40;

@@ -15,13 +15,16 @@ constexpr int kSampleRate = 16000;
 constexpr int kLowHz = 200;
 constexpr int kHighHz = 5000;
 // Noise suppression is engaged only above this noise floor (the preprocessor's mean noise power
-// per bin over the voice band; about -48 dBFS of steady noise): on clean speech it blurs the
-// weak onsets the decoder needs.
-constexpr double kQuietNoisePower = 10;
+// per bin over the voice band; about -53 dBFS of steady noise): on clean speech it blurs the
+// weak onsets the decoder needs. Brown noise 30 dB under the words stays below 10 and was heard
+// worse left as it is (64 % of one synthesized voice's words, 74 % suppressed).
+constexpr double kQuietNoisePower = 3;
 // Weighed on synthesized speech in pink and brown noise: -8 dB left the decoder too much of the
 // noise; -25 and -35 dB did no better than -15 and blur more of the words' starts.
 constexpr int kNoiseSuppressDb = -15;
-constexpr float kGainTarget = 8000;
+// Weighed on synthesized speech: 6000 heard one voice's clean words 3 % and its quiet ones 6 %
+// better than 8000, the other voices alike.
+constexpr float kGainTarget = 6000;
 constexpr int kMaxGainDb = 20;
 
 }  // namespace

@@ -35,9 +35,9 @@ SPEECH_RECOGNIZER_API void setThreshold(void* handle, double keywordThreshold);
 // Once about a word's worth of voice has been heard, each utterance starts with the cepstral mean
 // of the voiced frames of about the last second of speech (with 15 % of the quiet ones), not
 // with a mean over whatever the decoder was fed; before, the model's initial mean is used. The
-// first phrases heard (and every twentieth after) are aligned again under both that mean and the
-// model's initial one; while the model's fits clearly better on average, it is used instead (some
-// voices are heard better so).
+// first phrases heard once that mean has about three words of voice behind it (and every
+// twentieth after) are aligned again under both that mean and the model's initial one; while the
+// model's fits clearly better on average, it is used instead (some voices are heard better so).
 SPEECH_RECOGNIZER_API void setVadThreshold(void* handle, double vadThreshold);
 SPEECH_RECOGNIZER_API void setBaseGrammar(void* handle, const char* grammarName);
 
