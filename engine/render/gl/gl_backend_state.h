@@ -206,6 +206,7 @@ struct GlRenderBackend::State {
   int fadeInId = -1, fadeOutId = -1;  // "_FadeIn", "_FadeOut"
   int forceEyeId = -1;                // "_ForceEye"
   int refractionId = -1;              // "_refraction"
+  int doClippingId = -1;              // "_DoClipping"
   std::array<int, 3> sphereIds{};     // "_SphereParams1" to 3
   GLuint streamVao = 0, streamVbo = 0;
   std::vector<GlVertex> stream;

@@ -162,6 +162,15 @@ int GlRenderBackend::State::variantFor(const Draw& draw, const Pass& pass) {
       }
       return v;
     }
+    case GlShaderSource::Variants::Surface: {
+      int v = 0;
+      if (draw.mainTexture == 0 && draw.defaultMainTexture == 0 &&
+          textureValue(draw.material, ShaderPropertyNames::kMainTex) == nullptr) {
+        v |= 1;
+      }
+      if (!(vectorValue(draw.material, draw.shader, doClippingId, {}).x > 0.5f)) v |= 2;
+      return v;
+    }
   }
   return 0;
 }

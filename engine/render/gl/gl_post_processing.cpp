@@ -63,19 +63,25 @@ constexpr std::string_view kDown = R"(
 void main() { o_color = vec4(box4(v_uv), 1.0); }
 )";
 
-// A 3 x 3 tent over the smaller level, added onto the larger one.
+// A 3 x 3 tent (weights 1 2 1 across) over the smaller level, added onto the larger one. Tapped
+// bilinearly at the point and one texel around it, the tent weighs four texels per axis; each
+// pair of them is one bilinear tap at the point between them that splits their weights, so four
+// taps give what nine would.
 constexpr std::string_view kUp = R"(
 void main() {
-  vec2 d = mindful_SourceTexel;
-  vec3 c = 4.0 * texture(mindful_Source, v_uv).rgb;
-  c += 2.0 * (texture(mindful_Source, v_uv + vec2(d.x, 0.0)).rgb +
-              texture(mindful_Source, v_uv - vec2(d.x, 0.0)).rgb +
-              texture(mindful_Source, v_uv + vec2(0.0, d.y)).rgb +
-              texture(mindful_Source, v_uv - vec2(0.0, d.y)).rgb);
-  c += texture(mindful_Source, v_uv + d).rgb + texture(mindful_Source, v_uv - d).rgb +
-       texture(mindful_Source, v_uv + vec2(d.x, -d.y)).rgb +
-       texture(mindful_Source, v_uv + vec2(-d.x, d.y)).rgb;
-  o_color = vec4(c / 16.0, 1.0);
+  vec2 size = vec2(textureSize(mindful_Source, 0));
+  vec2 p = v_uv * size - 0.5;
+  vec2 i = floor(p);
+  vec2 f = p - i;
+  vec2 wa = (3.0 - 2.0 * f) * 0.25;  // texels i - 1 and i
+  vec2 wb = (1.0 + 2.0 * f) * 0.25;  // texels i + 1 and i + 2
+  vec2 a = (i - 0.5 + (2.0 - f) / (3.0 - 2.0 * f)) / size;
+  vec2 b = (i + 1.5 + f / (1.0 + 2.0 * f)) / size;
+  vec3 c = wa.x * wa.y * texture(mindful_Source, a).rgb +
+           wb.x * wa.y * texture(mindful_Source, vec2(b.x, a.y)).rgb +
+           wa.x * wb.y * texture(mindful_Source, vec2(a.x, b.y)).rgb +
+           wb.x * wb.y * texture(mindful_Source, b).rgb;
+  o_color = vec4(c, 1.0);
 }
 )";
 
@@ -87,7 +93,8 @@ vec3 aces(vec3 x) {
   return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
 }
 void main() {
-  vec4 scene = texture(mindful_Source, v_uv);
+  // The scene buffer is as large as the viewport: one texel per pixel.
+  vec4 scene = texelFetch(mindful_Source, ivec2(v_uv * vec2(textureSize(mindful_Source, 0))), 0);
   vec3 bloom = texture(mindful_Bloom, v_uv).rgb * mindful_BloomIntensity;
   vec3 c = max(scene.rgb, vec3(0.0)) + bloom;
   o_color = vec4(mindful_Aces != 0 ? aces(c) : clamp(c, 0.0, 1.0), scene.a);

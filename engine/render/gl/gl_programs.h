@@ -41,6 +41,8 @@ struct GlShaderSource {
     // 1: the right eye's view ("_ForceEye", else the pass's eye); 2: "_refraction" shimmers the
     // view; 4: some "_SphereParams" sphere is big enough to light the surface
     PortalSurface,
+    // 1: "_MainTex" is the plain white default, not sampled; 2: "_DoClipping" is off
+    Surface,
   };
   Variants variants = Variants::None;
 };

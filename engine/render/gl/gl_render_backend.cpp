@@ -64,6 +64,7 @@ GlRenderBackend::State::State(World& w, std::shared_ptr<GlDevice> d, int ew, int
   fadeInId = shaders.propertyToId("_FadeIn");
   forceEyeId = shaders.propertyToId("_ForceEye");
   refractionId = shaders.propertyToId("_refraction");
+  doClippingId = shaders.propertyToId("_DoClipping");
   sphereIds = {shaders.propertyToId("_SphereParams1"), shaders.propertyToId("_SphereParams2"),
                shaders.propertyToId("_SphereParams3")};
   fadeOutId = shaders.propertyToId("_FadeOut");

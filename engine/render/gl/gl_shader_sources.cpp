@@ -184,8 +184,14 @@ uniform sampler2D _MainTex;
 uniform vec4 _MainTex_ST;
 uniform float _Opacity;
 void main() {
+#if (MINDFUL_VARIANT & 2) == 0
   sectionClip();
+#endif
+#if (MINDFUL_VARIANT & 1) != 0
+  vec4 c = mindful_MainColor * v_color;
+#else
   vec4 c = mindful_MainColor * v_color * texture(_MainTex, v_uv * _MainTex_ST.xy + _MainTex_ST.zw);
+#endif
   o_color = vec4(c.rgb, c.a * _Opacity);
 }
 )";
@@ -198,8 +204,14 @@ uniform sampler2D _MainTex;
 uniform vec4 _MainTex_ST;
 uniform float _Opacity;
 void main() {
+#if (MINDFUL_VARIANT & 2) == 0
   sectionClip();
+#endif
+#if (MINDFUL_VARIANT & 1) != 0
+  vec4 c = mindful_MainColor * v_color;
+#else
   vec4 c = mindful_MainColor * v_color * texture(_MainTex, v_uv * _MainTex_ST.xy + _MainTex_ST.zw);
+#endif
   vec3 lit = positionalLighting(v_directLight, mindful_DirectionalLightCount, c.rgb, v_worldNormal,
                                 v_worldPos);
   o_color = vec4(lit, c.a * _Opacity);
@@ -323,12 +335,20 @@ GlShaderSource surface(std::string_view name, std::string_view body) {
           false};
 }
 
+// The application's unlit surfaces, with the lit ones' texture and clipping variants.
+GlShaderSource unlitSurface(std::string_view name, std::string_view body) {
+  GlShaderSource s = surface(name, body);
+  s.variants = GlShaderSource::Variants::Surface;
+  return s;
+}
+
 GlShaderSource lit(std::string_view name, std::string_view body) {
   return {name,
           {glSkinningVertexPrelude(), kVertexStandardUniforms, kVertexLight, kVertexStandard},
           {kFragmentCommon, body, {}},
           false,
-          false};
+          false,
+          GlShaderSource::Variants::Surface};
 }
 
 GlShaderSource portal(std::string_view name, std::string_view body) {
@@ -351,7 +371,7 @@ const std::vector<GlShaderSource>& glShaderSources() {
         surface("Unlit/Texture", kUnlitTexture),
         surface("Unlit/Transparent", kUnlitTransparent),
         surface("Hidden/BlitCopy", kBlitCopy),
-        surface("Mindful/Unlit", kMindfulUnlit),
+        unlitSurface("Mindful/Unlit", kMindfulUnlit),
         lit("Mindful/Lit", kMindfulLit),
         surface("Mindful/Particles", kMindfulParticles),
         surface("Mindful/ParticlesAdditive", kMindfulParticles),

@@ -82,6 +82,13 @@ TEST_F(GlFrameTest, SurfaceShadersDrawWhatTheirMaterialsSay) {
          return m;
        },
        Color::green()},
+      {"Mindful/Unlit multiplies its colour by _MainTex",
+       [&]() -> Material& {
+         Material& m = colored("Mindful/Unlit", {1.0f, 1.0f, 0.5f, 1.0f});
+         m.setMainTexture(texture(1, 1, {Color{0.0f, 1.0f, 1.0f, 1.0f}}));
+         return m;
+       },
+       {0.0f, 1.0f, 0.5f, 1.0f}},
       {"Mindful/Unlit at zero opacity shows what is behind",
        [&]() -> Material& {
          Material& m = colored("Mindful/Unlit", Color::red());
@@ -110,6 +117,12 @@ TEST_F(GlFrameTest, SurfaceShadersDrawWhatTheirMaterialsSay) {
          return material("Unlit/Color");
        },
        {1, 0, 1, 1}},
+      {"a global texture stands in for a main texture the material lacks",
+       [&]() -> Material& {
+         shaders.setGlobalTexture("_MainTex", texture(1, 1, {Color{0.0f, 1.0f, 1.0f, 1.0f}}));
+         return colored("Mindful/Unlit", Color::white());
+       },
+       Color{0.0f, 1.0f, 1.0f, 1.0f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
