@@ -30,6 +30,9 @@ constexpr int kMaxGainDb = 20;
 // there are 40 voiced frames.
 constexpr double kSnrAveragedFrames = 300;
 constexpr double kSnrKnownFrames = 40;
+// The noise estimate needs about half a second to settle: until then steady noise looks like
+// voice, so those frames are left out of the ratio.
+constexpr int kNoiseSettleFrames = 50;
 
 }  // namespace
 
@@ -95,6 +98,7 @@ struct FrontEnd::State {
   size_t high = 1;
   double noisePower = 0;
   bool denoising = false;
+  int frames = 0;  // seen, up to kNoiseSettleFrames
   double voicedFrames = 0;
   double voicedSnrDb = 0;  // running mean over the voiced frames
 };
@@ -116,7 +120,9 @@ bool FrontEnd::process(int16_t* frame) {
   speex_preprocess_run(s.preprocess, frame);
   const double snrDb = s.signalToNoiseDb();
   const bool voiced = snrDb > thresholdDb();
-  if (voiced) {
+  if (s.frames < kNoiseSettleFrames) {
+    ++s.frames;
+  } else if (voiced) {
     s.voicedFrames += 1;
     s.voicedSnrDb += (snrDb - s.voicedSnrDb) / std::min(s.voicedFrames, kSnrAveragedFrames);
   }
