@@ -51,6 +51,10 @@ constexpr double kModelMeanAdvantage = 1.5;
 // 0 lost its gain at 10 dB.
 constexpr double kNoisySnrDb = 16;
 constexpr double kNoisyModelMeanAdvantage = -0.5;
+// There, too, a phrase that fits the voice's own mean better counts as at most this much: single
+// phrases favoured it by up to 18, which held that first voice at 82 % in pink noise 20 dB under
+// its words (84 % with this bound; 6 and 8 cost it 3 % at 10 dB).
+constexpr double kNoisyMaxOwnAdvantage = 10;
 // Weighing starts once the voice's mean has heard about three words: a phrase aligned under a
 // mean made mostly of that phrase fits it better than any other mean could, so the first word
 // made the voice's own mean look right. In steady noise (which the model's mean knows nothing
@@ -163,8 +167,9 @@ void CepstralMean::weigh(double modelAdvantage) {
   weighed_ += 1;
   sinceWeighed_ = 0;
   const double step = 1.0 / std::min<double>(weighed_, kPhrasesAveraged);
+  const double ownBound = signalToNoiseDb_ < kNoisySnrDb ? kNoisyMaxOwnAdvantage : kMaxAdvantage;
   modelAdvantage_ +=
-      (std::clamp(modelAdvantage, -kMaxAdvantage, kMaxAdvantage) - modelAdvantage_) * step;
+      (std::clamp(modelAdvantage, -ownBound, kMaxAdvantage) - modelAdvantage_) * step;
 }
 
 bool CepstralMean::takeTurnToWeigh() {
