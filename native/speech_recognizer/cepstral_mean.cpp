@@ -42,6 +42,19 @@ constexpr double kMaxAdvantage = 20;
 // at 20 dB, not 73 %); 0 gave the other voice the model's mean in clean speech, and 1 lost a
 // word of a long chant of one voice.
 constexpr double kModelMeanAdvantage = 1.5;
+// Under heavy steady noise (the voice less than kNoisySnrDb above it; pink noise 20 dB under the
+// words measures about 13 dB here, brown 20 dB about 18) the phrases' advantages scatter widely
+// and the voice's own mean, made of noisy frames, says less: the model's mean is taken unless the
+// voice's fits better by more than -kNoisyModelMeanAdvantage. A synthesized voice whose words fit
+// the model's mean better hears 82 % of them in pink noise 20 dB under them, not 75 %, and the
+// other voice 50 % at 10 dB, not 46 %; a margin of -0.75 cost that other voice 12 % at 20 dB, and
+// 0 lost its gain at 10 dB.
+constexpr double kNoisySnrDb = 16;
+constexpr double kNoisyModelMeanAdvantage = -0.5;
+// There, too, a phrase that fits the voice's own mean better counts as at most this much: single
+// phrases favoured it by up to 18, which held that first voice at 82 % in pink noise 20 dB under
+// its words (84 % with this bound; 6 and 8 cost it 3 % at 10 dB).
+constexpr double kNoisyMaxOwnAdvantage = 10;
 // Weighing starts once the voice's mean has heard about three words: a phrase aligned under a
 // mean made mostly of that phrase fits it better than any other mean could, so the first word
 // made the voice's own mean look right. In steady noise (which the model's mean knows nothing
@@ -72,6 +85,7 @@ void CepstralMean::clear() {
   quiet_ = {};
   modelMean_.clear();
   modelAdvantage_ = 0;
+  signalToNoiseDb_ = 100;
   weighed_ = 0;
   sinceWeighed_ = 0;
 }
@@ -107,12 +121,16 @@ bool CepstralMean::ready() const { return voice_.frames >= kReadyVoicedFrames; }
 
 bool CepstralMean::estimate(std::vector<float>& mean) const {
   if (!ready()) return false;
-  if (modelAdvantage_ > kModelMeanAdvantage && modelMean_.size() == static_cast<size_t>(length_)) {
+  if (modelAdvantage_ > neededAdvantage() && modelMean_.size() == static_cast<size_t>(length_)) {
     mean = modelMean_;
   } else {
     ownMean(mean);
   }
   return true;
+}
+
+double CepstralMean::neededAdvantage() const {
+  return signalToNoiseDb_ < kNoisySnrDb ? kNoisyModelMeanAdvantage : kModelMeanAdvantage;
 }
 
 void CepstralMean::ownMean(std::vector<float>& mean) const {
@@ -149,14 +167,15 @@ void CepstralMean::weigh(double modelAdvantage) {
   weighed_ += 1;
   sinceWeighed_ = 0;
   const double step = 1.0 / std::min<double>(weighed_, kPhrasesAveraged);
+  const double ownBound = signalToNoiseDb_ < kNoisySnrDb ? kNoisyMaxOwnAdvantage : kMaxAdvantage;
   modelAdvantage_ +=
-      (std::clamp(modelAdvantage, -kMaxAdvantage, kMaxAdvantage) - modelAdvantage_) * step;
+      (std::clamp(modelAdvantage, -ownBound, kMaxAdvantage) - modelAdvantage_) * step;
 }
 
 bool CepstralMean::takeTurnToWeigh() {
   if (!ready() || modelMean_.empty() || voice_.frames < kWeighedVoicedFrames) return false;
   if (weighed_ < kWeighedFirst) return true;
-  if (weighed_ < kWeighedUnsure && std::abs(modelAdvantage_ - kModelMeanAdvantage) < kUnsure)
+  if (weighed_ < kWeighedUnsure && std::abs(modelAdvantage_ - neededAdvantage()) < kUnsure)
     return true;
   return ++sinceWeighed_ >= kWeighEvery;
 }

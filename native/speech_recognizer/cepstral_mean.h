@@ -50,6 +50,9 @@ class CepstralMean {
   // How much better (acoustic score per frame) a phrase fitted under the model's mean than under
   // the voice's own; the estimate follows the running mean of these.
   void weigh(double modelAdvantage);
+  // How far the voice stands above the noise (dB), as the front end measures it; in heavy noise
+  // the model's mean is taken on a smaller advantage.
+  void setSignalToNoise(double db) { signalToNoiseDb_ = db; }
   // Asked for every phrase heard: true when this one should be weighed, each at first (once
   // there is more voice than the phrase itself behind the mean), then now and then to follow a
   // new voice or room.
@@ -64,6 +67,8 @@ class CepstralMean {
     void add(const float* cepstrum);
   };
 
+  // How much better the model's mean must fit for the estimate to be it.
+  double neededAdvantage() const;
   // The mix of the voiced and the quiet frames' means.
   void ownMean(std::vector<float>& mean) const;
 
@@ -74,6 +79,7 @@ class CepstralMean {
   Running quiet_;
   std::vector<float> modelMean_;
   double modelAdvantage_ = 0;  // running mean over the phrases weighed
+  double signalToNoiseDb_ = 100;
   int weighed_ = 0;
   int sinceWeighed_ = 0;      // phrases not weighed since the last one that was
   std::vector<float> mixed_;  // reused by applyTo

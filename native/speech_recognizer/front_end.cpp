@@ -26,6 +26,13 @@ constexpr int kNoiseSuppressDb = -15;
 // better than 8000, the other voices alike.
 constexpr float kGainTarget = 6000;
 constexpr int kMaxGainDb = 20;
+// The voiced frames' signal-to-noise ratio is averaged over about 3 s of voice, and known once
+// there are 40 voiced frames.
+constexpr double kSnrAveragedFrames = 300;
+constexpr double kSnrKnownFrames = 40;
+// The noise estimate needs about half a second to settle: until then steady noise looks like
+// voice, so those frames are left out of the ratio.
+constexpr int kNoiseSettleFrames = 50;
 
 }  // namespace
 
@@ -91,6 +98,9 @@ struct FrontEnd::State {
   size_t high = 1;
   double noisePower = 0;
   bool denoising = false;
+  int frames = 0;  // seen, up to kNoiseSettleFrames
+  double voicedFrames = 0;
+  double voicedSnrDb = 0;  // running mean over the voiced frames
 };
 
 FrontEnd::FrontEnd() : state_(std::make_unique<State>()) {}
@@ -108,11 +118,23 @@ double FrontEnd::thresholdDb() const {
 bool FrontEnd::process(int16_t* frame) {
   State& s = *state_;
   speex_preprocess_run(s.preprocess, frame);
-  const bool voiced = s.signalToNoiseDb() > thresholdDb();
+  const double snrDb = s.signalToNoiseDb();
+  const bool voiced = snrDb > thresholdDb();
+  if (s.frames < kNoiseSettleFrames) {
+    ++s.frames;
+  } else if (voiced) {
+    s.voicedFrames += 1;
+    s.voicedSnrDb += (snrDb - s.voicedSnrDb) / std::min(s.voicedFrames, kSnrAveragedFrames);
+  }
   // Decided for the next frame: the preprocessor has just estimated the noise from this one.
   const bool noisy = s.noisePower > kQuietNoisePower;
   if (noisy != s.denoising) s.setDenoise(noisy);
   return voiced;
+}
+
+std::optional<double> FrontEnd::voicedSignalToNoiseDb() const {
+  if (state_->voicedFrames < kSnrKnownFrames) return std::nullopt;
+  return state_->voicedSnrDb;
 }
 
 }  // namespace native

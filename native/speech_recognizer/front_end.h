@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace native {
 
@@ -32,6 +33,9 @@ class FrontEnd {
 
   // Cleans the frame in place; true when it carries voice.
   bool process(int16_t* frame);
+  // How far the voiced frames of the last few seconds stood above the noise estimate (dB, over
+  // the voice band, before suppression); null until a word's worth of voice has been heard.
+  std::optional<double> voicedSignalToNoiseDb() const;
 
   struct State;
 

@@ -498,6 +498,8 @@ bool Recognizer::feed(const uint8_t* bytes, int32_t byteCount) {
 
 bool Recognizer::processFrame(int16_t* frame) {
   const bool voiced = frontEnd_.process(frame);
+  if (const std::optional<double> snr = frontEnd_.voicedSignalToNoiseDb())
+    cepstralMean_.setSignalToNoise(*snr);
   history_.push(frame, voiced);
   cepstralMean_.push(frame, voiced);
   if (!inUtterance_) {

@@ -1,6 +1,6 @@
 // The audio front end on steady noise and on a voice-like sound in it: the noise is found to be
 // no voice and, once it is loud enough to matter, not raised by the gain; a sound well above it
-// is voice, one under it is not.
+// is voice, one under it is not; how far the voice stands above the noise is measured.
 #include "native/speech_recognizer/front_end.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +103,25 @@ TEST(FrontEndTest, ASoundWellAboveTheNoiseIsVoiceAndOneUnderItIsNot) {
       EXPECT_LE(run.voicedFrames, 3);
     }
   }
+}
+
+TEST(FrontEndTest, TheVoicesStandAboveTheNoiseIsMeasuredOnceAWordIsHeard) {
+  const double noiseRms = 300;
+  FrontEnd quiet;
+  feed(quiet, noiseRms, 3.0, 0, 0);
+  EXPECT_FALSE(quiet.voicedSignalToNoiseDb());
+
+  FrontEnd loud;
+  feed(loud, noiseRms, 3.0, noiseRms * std::pow(10, 25 / 20.0), 80);
+  FrontEnd faint;
+  feed(faint, noiseRms, 3.0, noiseRms * std::pow(10, 10 / 20.0), 80);
+  ASSERT_TRUE(loud.voicedSignalToNoiseDb());
+  ASSERT_TRUE(faint.voicedSignalToNoiseDb());
+  EXPECT_GT(*faint.voicedSignalToNoiseDb(), faint.thresholdDb());
+  EXPECT_GT(*loud.voicedSignalToNoiseDb(), *faint.voicedSignalToNoiseDb() + 8);
+
+  loud.reset();
+  EXPECT_FALSE(loud.voicedSignalToNoiseDb());
 }
 
 }  // namespace
