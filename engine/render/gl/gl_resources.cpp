@@ -221,18 +221,19 @@ void GlTexture::upload(const Texture2D& texture) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   const bool empty = texture.width() <= 0 || texture.height() <= 0;
   // An empty image samples as transparent black rather than leaving the texture incomplete.
-  std::vector<Color32> level =
-      empty ? std::vector<Color32>{Color32{0, 0, 0, 0}} : texture.pixels32();
+  const std::vector<Color32> none{Color32{0, 0, 0, 0}};
+  const std::vector<Color32>* level = empty ? &none : &texture.pixels32();
   int width = empty ? 1 : texture.width(), height = empty ? 1 : texture.height();
-  // The mip chain is filtered here: a software rasterizer would build it with a blit whose code
-  // it compiles on first use, which costs far more than filtering the images a scene uploads.
-  std::vector<Color32> next;
+  // The mip chain is built on the CPU (see gl_mip_chain.h), from the image itself for the first
+  // level below it.
+  std::vector<Color32> halved, next;
   for (GLint mip = 0;; ++mip) {
     glTexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 level.data());
+                 level->data());
     if (width == 1 && height == 1) break;
-    halveImage(level, width, height, next);
-    level.swap(next);
+    halveImage(*level, width, height, next);
+    halved.swap(next);
+    level = &halved;
     width = std::max(width / 2, 1);
     height = std::max(height / 2, 1);
   }
