@@ -14,11 +14,14 @@
 namespace app {
 namespace {
 
-struct PlayerTest : ::testing::Test {
+// A world with the build list, and a player on it.
+struct WorldWithPlayer {
   engine::World world{test_support::testPlatform()};
   Player player{world};
-  PlayerTest() { scenes::registerBuildList(world.scenes()); }
+  WorldWithPlayer() { scenes::registerBuildList(world.scenes()); }
 };
+
+struct PlayerTest : ::testing::Test, WorldWithPlayer {};
 
 TEST_F(PlayerTest, RunsTheNamedSceneForFramesOrSeconds) {
   Options o;
@@ -58,9 +61,9 @@ TEST_F(PlayerTest, SceneByIndexAndUnknownScene) {
 // scene does with the engine log (the portal scene turns it off).
 TEST_F(PlayerTest, ATraceThatCannotBeWrittenFailsTheStartInEveryScene) {
   for (int i = 0; i < world.scenes().sceneCount(); ++i) {
-    engine::World w(test_support::testPlatform());
-    scenes::registerBuildList(w.scenes());
-    Player p(w);
+    WorldWithPlayer fresh;
+    engine::World& w = fresh.world;
+    Player& p = fresh.player;
     Options o;
     o.scene = std::to_string(i);
     o.frames = 2;
@@ -89,9 +92,8 @@ TEST_F(PlayerTest, EverySceneWritesItsTrace) {
   for (int i = 0; i < world.scenes().sceneCount(); ++i) {
     const std::string name = world.scenes().sceneName(i);
     {
-      engine::World w(test_support::testPlatform());
-      scenes::registerBuildList(w.scenes());
-      Player p(w);
+      WorldWithPlayer fresh;
+      Player& p = fresh.player;
       Options o;
       o.scene = name;
       o.frames = 3;
@@ -121,9 +123,9 @@ TEST_F(PlayerTest, EverySceneWritesItsTrace) {
 // A full disk is noticed in every scene: its rows go through the one stream the player opened.
 TEST_F(PlayerTest, ATraceCutShortIsAnErrorInEveryScene) {
   for (int i = 0; i < world.scenes().sceneCount(); ++i) {
-    engine::World w(test_support::testPlatform());
-    scenes::registerBuildList(w.scenes());
-    Player p(w);
+    WorldWithPlayer fresh;
+    engine::World& w = fresh.world;
+    Player& p = fresh.player;
     Options o;
     o.scene = std::to_string(i);
     o.frames = 2;
