@@ -129,8 +129,10 @@ bool CepstralMean::estimate(std::vector<float>& mean) const {
   return true;
 }
 
+bool CepstralMean::inHeavyNoise() const { return signalToNoiseDb_ < kNoisySnrDb; }
+
 double CepstralMean::neededAdvantage() const {
-  return signalToNoiseDb_ < kNoisySnrDb ? kNoisyModelMeanAdvantage : kModelMeanAdvantage;
+  return inHeavyNoise() ? kNoisyModelMeanAdvantage : kModelMeanAdvantage;
 }
 
 void CepstralMean::ownMean(std::vector<float>& mean) const {
@@ -167,7 +169,7 @@ void CepstralMean::weigh(double modelAdvantage) {
   weighed_ += 1;
   sinceWeighed_ = 0;
   const double step = 1.0 / std::min<double>(weighed_, kPhrasesAveraged);
-  const double ownBound = signalToNoiseDb_ < kNoisySnrDb ? kNoisyMaxOwnAdvantage : kMaxAdvantage;
+  const double ownBound = inHeavyNoise() ? kNoisyMaxOwnAdvantage : kMaxAdvantage;
   modelAdvantage_ +=
       (std::clamp(modelAdvantage, -ownBound, kMaxAdvantage) - modelAdvantage_) * step;
 }

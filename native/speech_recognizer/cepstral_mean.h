@@ -69,6 +69,8 @@ class CepstralMean {
 
   // How much better the model's mean must fit for the estimate to be it.
   double neededAdvantage() const;
+  // The voice stands less than kNoisySnrDb above steady noise.
+  bool inHeavyNoise() const;
   // The mix of the voiced and the quiet frames' means.
   void ownMean(std::vector<float>& mean) const;
 
