@@ -83,6 +83,7 @@ void Display::encodeLoop() {
     std::string error;
     const bool ok = engine::writePng(png.path, png.image, error);
     lock.lock();
+    spare_.push_back(std::move(png.image));
     encoding_ = false;
     if (!ok && writeError_.empty()) writeError_ = error;
     if (queue_.empty()) idle_.notify_all();
@@ -111,6 +112,14 @@ bool Display::writeSnapshot(double time, std::string& error) {
   } eyes[] = {{engine::StereoEye::Left, "left"}, {engine::StereoEye::Right, "right"}};
   for (const auto& e : eyes) {
     engine::Image image;
+    {
+      // A picture the worker has written gives its buffer to the next one.
+      std::lock_guard lock(mutex_);
+      if (!spare_.empty()) {
+        image = std::move(spare_.back());
+        spare_.pop_back();
+      }
+    }
     if (!renderer_->readEye(e.eye, image)) {
       error = std::string("cannot read back the ") + e.name + " eye";
       return false;

@@ -71,7 +71,8 @@ class Display {
   std::condition_variable wake_;
   std::condition_variable idle_;
   std::deque<PendingPng> queue_;
-  bool encoding_ = false;  // the worker holds a picture it took off the queue
+  std::vector<engine::Image> spare_;  // written pictures, their buffers kept for the next
+  bool encoding_ = false;             // the worker holds a picture it took off the queue
   bool stopping_ = false;
   std::string writeError_;
   std::thread worker_;  // started at the first snapshot

@@ -8,12 +8,14 @@
 #include <utility>
 
 #include "engine/render/gl/gl_context.h"
+#include "engine/render/gl/gl_sample_resolve.h"
 
 namespace engine {
 
 struct GlCaps {
   int maxSamples = 1;
-  float maxAnisotropy = 1.0f;  // 1 without the anisotropic filtering extension
+  int maxColorTextureSamples = 1;  // of a multisampled colour texture
+  float maxAnisotropy = 1.0f;      // 1 without the anisotropic filtering extension
   int maxTextureSize = 0;
 };
 
@@ -28,6 +30,7 @@ struct GlObjectCounts {
 class GlDevice {
  public:
   explicit GlDevice(std::unique_ptr<GlContext> context);
+  ~GlDevice();
   GlDevice(const GlDevice&) = delete;
   GlDevice& operator=(const GlDevice&) = delete;
 
@@ -41,11 +44,17 @@ class GlDevice {
   bool takeUsed() { return std::exchange(used_, false); }
   const GlCaps& caps() const { return caps_; }
   GlObjectCounts& counts() { return counts_; }
+  // Resolves multisampled colour targets of this device (built on first use).
+  GlSampleResolve& sampleResolve() {
+    if (!sampleResolve_) sampleResolve_ = std::make_unique<GlSampleResolve>();
+    return *sampleResolve_;
+  }
 
  private:
   std::unique_ptr<GlContext> context_;
   GlCaps caps_;
   GlObjectCounts counts_;
+  std::unique_ptr<GlSampleResolve> sampleResolve_;
   bool used_ = false;
 };
 

@@ -216,13 +216,13 @@ bool GlRenderBackend::readDisplay(StereoEye eye, Image& out) {
   GlRenderTarget* target =
       eye == StereoEye::Mono ? s.screen.get() : s.eyes[static_cast<std::size_t>(eye)].get();
   if (target == nullptr) return false;
-  Image image;
-  image.width = target->width();
-  image.height = target->height();
-  if (!s.readTarget(*target, 0, 0, image.width, image.height, image.pixels)) return false;
+  // Into `out`'s own pixels, so a caller that reads every frame keeps one buffer; a failed read
+  // leaves it as it was.
+  if (!s.readTarget(*target, 0, 0, target->width(), target->height(), out.pixels)) return false;
+  out.width = target->width();
+  out.height = target->height();
   // A display has no alpha.
-  for (Color32& p : image.pixels) p.a = 255;
-  out = std::move(image);
+  for (Color32& p : out.pixels) p.a = 255;
   return true;
 }
 

@@ -268,7 +268,10 @@ bool GlRenderTarget::build(std::string& error) {
   }
   depthOnly_ = descriptor_.format == RenderTextureFormat::Depth;
   depthBits_ = depthOnly_ && descriptor_.depthBits <= 0 ? 24 : descriptor_.depthBits;
-  samples_ = std::clamp(descriptor_.antiAliasing, 1, std::max(caps.maxSamples, 1));
+  // Colour samples live in a texture the resolve program reads.
+  const int mostSamples =
+      depthOnly_ ? caps.maxSamples : std::min(caps.maxSamples, caps.maxColorTextureSamples);
+  samples_ = std::clamp(descriptor_.antiAliasing, 1, std::max(mostSamples, 1));
   mips_ = descriptor_.useMipMap && !depthOnly_;
 
   GlFramebufferScope keep;
@@ -315,10 +318,17 @@ bool GlRenderTarget::build(std::string& error) {
     glGenFramebuffers(1, &msaaFbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
     if (!depthOnly_) {
-      glGenRenderbuffers(1, &msaaColor_);
-      glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
-      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, color.internal, width_, height_);
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
+      glGenTextures(1, &msaaColor_);
+      glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, msaaColor_);
+      glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples_, color.internal, width_, height_,
+                              GL_TRUE);
+      // The driver may store more samples than asked for; the resolve averages all it holds.
+      GLint stored = samples_;
+      glGetTexLevelParameteriv(GL_TEXTURE_2D_MULTISAMPLE, 0, GL_TEXTURE_SAMPLES, &stored);
+      storedSamples_ = std::max(stored, samples_);
+      glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE,
+                             msaaColor_, 0);
     } else {
       glDrawBuffer(GL_NONE);
       glReadBuffer(GL_NONE);
@@ -344,10 +354,10 @@ GlRenderTarget::~GlRenderTarget() {
   device_->makeCurrent();
   const GLuint framebuffers[] = {fbo_, msaaFbo_};
   glDeleteFramebuffers(2, framebuffers);
-  const GLuint textures[] = {colorTexture_, depthTexture_};
-  glDeleteTextures(2, textures);
-  const GLuint renderbuffers[] = {depthBuffer_, msaaColor_, msaaDepth_};
-  glDeleteRenderbuffers(3, renderbuffers);
+  const GLuint textures[] = {colorTexture_, depthTexture_, msaaColor_};
+  glDeleteTextures(3, textures);
+  const GLuint renderbuffers[] = {depthBuffer_, msaaDepth_};
+  glDeleteRenderbuffers(2, renderbuffers);
   --device_->counts().renderTargets;
 }
 
@@ -356,14 +366,18 @@ void GlRenderTarget::resolve() {
   dirty_ = false;
   if (msaaFbo_ != 0) {
     GlFramebufferScope keep;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
-    GLbitfield mask = depthOnly_ ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT;
-    // Blits obey the scissor box, which the last camera pass left at its own viewport.
-    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, mask, GL_NEAREST);
-    if (scissor) glEnable(GL_SCISSOR_TEST);
+    const bool averaged = !depthOnly_ && device_->sampleResolve().resolve(
+                                             msaaColor_, storedSamples_, width_, height_);
+    if (!averaged) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
+      const GLbitfield mask = depthOnly_ ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT;
+      // Blits obey the scissor box, which the last camera pass left at its own viewport.
+      const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+      glDisable(GL_SCISSOR_TEST);
+      glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, mask, GL_NEAREST);
+      if (scissor) glEnable(GL_SCISSOR_TEST);
+    }
   }
   if (mips_ && descriptor_.autoGenerateMips) {
     glBindTexture(GL_TEXTURE_2D, colorTexture_);

@@ -135,6 +135,7 @@ class GlRenderTarget final : public BackendResource {
   std::shared_ptr<GlDevice> device_;
   RenderTextureDescriptor descriptor_;
   int width_ = 0, height_ = 0, samples_ = 1, depthBits_ = 0;
+  int storedSamples_ = 1;  // in the multisampled colour texture
   bool depthOnly_ = false;
   bool mips_ = false;
   bool dirty_ = false;

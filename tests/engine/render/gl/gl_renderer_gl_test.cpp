@@ -32,11 +32,17 @@ TEST(GlWindowTest, AWindowedRendererDrawsItsScreenAtTheWindowSize) {
   camera.setBackgroundColor(Color::green());
   world.step(kFrame);
   EXPECT_TRUE(renderer->present(GlRenderer::PresentLayout::LeftEye));
+  // Read into an image that held another picture, as a caller reusing its buffer does.
   Image screen;
+  screen.width = 3;
+  screen.height = 2;
+  screen.pixels.assign(6, Color32{255, 0, 0, 0});
   ASSERT_TRUE(renderer->readEye(StereoEye::Mono, screen));
   EXPECT_EQ(screen.width, 96);
   EXPECT_EQ(screen.height, 48);
+  EXPECT_EQ(screen.pixels.size(), 96u * 48u);
   EXPECT_TRUE(pixelIs(screen, 90, 40, Color::green()));
+  EXPECT_TRUE(pixelIs(screen, 0, 0, Color::green()));
 }
 
 // Without a display the window is drawn off-screen and nothing reaches the console.
