@@ -4,6 +4,20 @@
 
 namespace engine {
 
+namespace {
+
+// A shader's or a program's log, by the getters of its kind.
+std::string infoLog(GLuint object, PFNGLGETSHADERIVPROC getParameter,
+                    PFNGLGETSHADERINFOLOGPROC getLog) {
+  GLint length = 0;
+  getParameter(object, GL_INFO_LOG_LENGTH, &length);
+  std::string text(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+  getLog(object, length, nullptr, text.data());
+  return text;
+}
+
+}  // namespace
+
 GLuint compileGlStage(GLenum stage, std::span<const std::string_view> parts, std::string& log) {
   std::vector<const GLchar*> strings;
   std::vector<GLint> lengths;
@@ -20,11 +34,8 @@ GLuint compileGlStage(GLenum stage, std::span<const std::string_view> parts, std
   GLint status = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
   if (status == GL_TRUE) return shader;
-  GLint length = 0;
-  glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-  std::string text(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
-  glGetShaderInfoLog(shader, length, nullptr, text.data());
-  log += (stage == GL_VERTEX_SHADER ? "vertex stage: " : "fragment stage: ") + text;
+  log += (stage == GL_VERTEX_SHADER ? "vertex stage: " : "fragment stage: ") +
+         infoLog(shader, glGetShaderiv, glGetShaderInfoLog);
   glDeleteShader(shader);
   return 0;
 }
@@ -46,11 +57,7 @@ GLuint linkGlProgram(GLuint vertex, GLuint fragment, std::string& log) {
   GLint status = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &status);
   if (status == GL_TRUE) return program;
-  GLint length = 0;
-  glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-  std::string text(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
-  glGetProgramInfoLog(program, length, nullptr, text.data());
-  log += "link: " + text;
+  log += "link: " + infoLog(program, glGetProgramiv, glGetProgramInfoLog);
   glDeleteProgram(program);
   return 0;
 }
