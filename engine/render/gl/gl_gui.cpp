@@ -18,6 +18,7 @@
 #include "engine/render/gl/gl_backend_state.h"
 #include "engine/render/gl/gl_device.h"
 #include "engine/render/gl/gl_resources.h"
+#include "engine/render/gl/gl_shader_stage.h"
 #include "engine/render/gui_draw_list.h"
 #include "engine/render/texture.h"
 
@@ -75,22 +76,6 @@ ImU32 packed(Color c) {
          static_cast<ImU32>(p.a) << 24;
 }
 
-GLuint compile(GLenum stage, std::string_view source, std::string& error) {
-  const GLuint shader = glCreateShader(stage);
-  const GLchar* text = source.data();
-  const auto length = static_cast<GLint>(source.size());
-  glShaderSource(shader, 1, &text, &length);
-  glCompileShader(shader);
-  GLint status = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-  if (status == GL_TRUE) return shader;
-  char log[512] = {};
-  glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-  error = std::string("GUI shader: ") + log;
-  glDeleteShader(shader);
-  return 0;
-}
-
 int column(TextAnchor a) { return static_cast<int>(a) % 3; }
 int row(TextAnchor a) { return static_cast<int>(a) / 3; }
 
@@ -122,25 +107,11 @@ void forEachLine(const ImFont& font, float size, const char* begin, const char* 
 
 GlGui::GlGui(std::shared_ptr<GlDevice> device) : device_(std::move(device)) {
   device_->makeCurrent();
-  const GLuint vertex = compile(GL_VERTEX_SHADER, kVertex, error_);
-  const GLuint fragment = vertex ? compile(GL_FRAGMENT_SHADER, kFragment, error_) : 0;
-  if (vertex != 0 && fragment != 0) {
-    program_ = glCreateProgram();
-    glAttachShader(program_, vertex);
-    glAttachShader(program_, fragment);
-    glLinkProgram(program_);
-    GLint status = GL_FALSE;
-    glGetProgramiv(program_, GL_LINK_STATUS, &status);
-    if (status != GL_TRUE) {
-      char log[512] = {};
-      glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-      error_ = std::string("GUI program: ") + log;
-      glDeleteProgram(program_);
-      program_ = 0;
-    }
-  }
-  if (vertex != 0) glDeleteShader(vertex);
-  if (fragment != 0) glDeleteShader(fragment);
+  std::string log;
+  const GLuint vertex = compileGlStage(GL_VERTEX_SHADER, kVertex, log);
+  const GLuint fragment = compileGlStage(GL_FRAGMENT_SHADER, kFragment, log);
+  program_ = linkGlProgram(vertex, fragment, log);
+  if (program_ == 0) error_ = "GUI program: " + log;
   if (program_ != 0) {
     projection_ = glGetUniformLocation(program_, "uProjection");
     sampler_ = glGetUniformLocation(program_, "uTexture");

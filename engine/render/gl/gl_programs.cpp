@@ -1,8 +1,8 @@
 #include "engine/render/gl/gl_programs.h"
 
-#include <iterator>
 #include <string>
 
+#include "engine/render/gl/gl_shader_stage.h"
 #include "engine/render/gl/gl_skinning.h"
 #include "engine/render/shader.h"
 
@@ -18,32 +18,6 @@ bool endsWith(std::string_view s, std::string_view suffix) {
 }
 
 bool isSampler(GLenum type) { return type == GL_SAMPLER_2D; }
-
-// Compiles the concatenated parts; 0 with the compiler's log on failure.
-GLuint compile(GLenum stage, const std::string_view* parts, std::size_t count, std::string& log) {
-  const GLchar* strings[5];
-  GLint lengths[5];
-  GLsizei used = 0;
-  for (std::size_t i = 0; i < count && used < 5; ++i) {
-    if (parts[i].empty()) continue;
-    strings[used] = parts[i].data();
-    lengths[used] = static_cast<GLint>(parts[i].size());
-    ++used;
-  }
-  const GLuint shader = glCreateShader(stage);
-  glShaderSource(shader, used, strings, lengths);
-  glCompileShader(shader);
-  GLint status = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-  if (status == GL_TRUE) return shader;
-  GLint length = 0;
-  glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-  std::string text(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
-  glGetShaderInfoLog(shader, length, nullptr, text.data());
-  log += (stage == GL_VERTEX_SHADER ? "vertex stage: " : "fragment stage: ") + text;
-  glDeleteShader(shader);
-  return 0;
-}
 
 }  // namespace
 
@@ -70,7 +44,7 @@ GlProgram::~GlProgram() {
 }
 
 bool GlProgram::link() {
-  const GLuint vs = compile(GL_VERTEX_SHADER, source_->vertex.data(), source_->vertex.size(), log_);
+  const GLuint vs = compileGlStage(GL_VERTEX_SHADER, source_->vertex, log_);
   // The variant's definition goes right after the first part's "#version" line.
   const std::string_view first = source_->fragment[0];
   const std::size_t eol = first.find('\n');
@@ -81,33 +55,9 @@ bool GlProgram::link() {
           : "#define MINDFUL_VARIANT " + std::to_string(variant_) + "\n";
   const std::string_view fragment[] = {first.substr(0, split), variantLine, first.substr(split),
                                        source_->fragment[1], source_->fragment[2]};
-  const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, std::size(fragment), log_);
-  if (vs == 0 || fs == 0) {
-    if (vs != 0) glDeleteShader(vs);
-    if (fs != 0) glDeleteShader(fs);
-    return false;
-  }
-  const GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDetachShader(program, vs);
-  glDetachShader(program, fs);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint status = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &status);
-  if (status != GL_TRUE) {
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::string text(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
-    glGetProgramInfoLog(program, length, nullptr, text.data());
-    log_ += "link: " + text;
-    glDeleteProgram(program);
-    return false;
-  }
-  program_ = program;
-  return true;
+  const GLuint fs = compileGlStage(GL_FRAGMENT_SHADER, fragment, log_);
+  program_ = linkGlProgram(vs, fs, log_);
+  return program_ != 0;
 }
 
 void GlProgram::reflect(ShaderPropertyNames& names) {

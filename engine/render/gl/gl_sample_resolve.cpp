@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/render/gl/gl_shader_stage.h"
+
 namespace engine {
 
 namespace {
@@ -26,20 +28,6 @@ void main() {
   o_color = sum / float(SAMPLES);
 }
 )";
-
-GLuint compile(GLenum stage, const std::string& text) {
-  const GLuint shader = glCreateShader(stage);
-  const char* source = text.c_str();
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok != GL_TRUE) {
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
 
 // Restores the state a draw of the resolve changes.
 class DrawStateScope {
@@ -92,23 +80,10 @@ GLuint GlSampleResolve::program(int samples) {
   if (programs_[i] != 0 || failed_[i]) return programs_[i];
   const std::string fragment =
       std::string("#version 330 core\n#define SAMPLES ") + std::to_string(samples) + kFragment;
-  const GLuint vs = compile(GL_VERTEX_SHADER, kVertex);
-  const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
-  GLuint linked = 0;
-  if (vs != 0 && fs != 0) {
-    linked = glCreateProgram();
-    glAttachShader(linked, vs);
-    glAttachShader(linked, fs);
-    glLinkProgram(linked);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(linked, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE) {
-      glDeleteProgram(linked);
-      linked = 0;
-    }
-  }
-  if (vs != 0) glDeleteShader(vs);
-  if (fs != 0) glDeleteShader(fs);
+  std::string log;  // a program that does not build falls back on the blit, unlogged
+  const GLuint vertex = compileGlStage(GL_VERTEX_SHADER, kVertex, log);
+  const GLuint fragmentStage = compileGlStage(GL_FRAGMENT_SHADER, fragment, log);
+  const GLuint linked = linkGlProgram(vertex, fragmentStage, log);
   if (linked != 0) {
     GLint current = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &current);

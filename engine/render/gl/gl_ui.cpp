@@ -12,6 +12,7 @@
 #include "engine/render/canvas_renderer.h"
 #include "engine/render/fonts.h"
 #include "engine/render/gl/gl_backend_state.h"
+#include "engine/render/gl/gl_shader_stage.h"
 #include "engine/render/render_pipeline.h"
 
 namespace engine {
@@ -82,22 +83,6 @@ void main() {
 // Of the field's reach, how much a full-width outline takes (the rest keeps its edge smooth).
 constexpr float kOutlineReach = 0.75f;
 
-GLuint compileStage(GLenum stage, const char* source, std::string& log) {
-  const GLuint shader = glCreateShader(stage);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint status = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-  if (status == GL_TRUE) return shader;
-  GLint length = 0;
-  glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-  std::string text(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
-  glGetShaderInfoLog(shader, length, nullptr, text.data());
-  log += text;
-  glDeleteShader(shader);
-  return 0;
-}
-
 // Pixels of a reference size onto the whole target: x and y 0 at the bottom left.
 Matrix4x4 pixelMatrix(int width, int height) {
   Matrix4x4 m = Matrix4x4::identity();
@@ -112,24 +97,9 @@ Matrix4x4 pixelMatrix(int width, int height) {
 
 GlUi::GlUi(std::shared_ptr<GlDevice> d) : device(std::move(d)) {
   device->makeCurrent();
-  const GLuint vs = compileStage(GL_VERTEX_SHADER, kVertex, log);
-  const GLuint fs = compileStage(GL_FRAGMENT_SHADER, kFragment, log);
-  if (vs != 0 && fs != 0) {
-    const GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    GLint status = GL_FALSE;
-    glGetProgramiv(p, GL_LINK_STATUS, &status);
-    if (status == GL_TRUE) {
-      program = p;
-    } else {
-      glDeleteProgram(p);
-      log += "the UI program does not link";
-    }
-  }
-  if (vs != 0) glDeleteShader(vs);
-  if (fs != 0) glDeleteShader(fs);
+  const GLuint vertex = compileGlStage(GL_VERTEX_SHADER, kVertex, log);
+  const GLuint fragment = compileGlStage(GL_FRAGMENT_SHADER, kFragment, log);
+  program = linkGlProgram(vertex, fragment, log);
   if (program != 0) {
     matrix = glGetUniformLocation(program, "u_matrix");
     image = glGetUniformLocation(program, "u_image");
