@@ -16,8 +16,8 @@ void main() {
 }
 )";
 
-// The sample count is a constant so the loop unrolls; the sum in sample order and a division
-// by a power of two match what a blit resolve computes.
+// The sample count is a constant so the loop unrolls; the sum in sample order, divided by the
+// count, is what a blit resolve computes.
 constexpr const char* kFragment = R"(
 uniform sampler2DMS mindful_Samples;
 out vec4 o_color;
