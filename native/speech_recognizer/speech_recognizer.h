@@ -43,7 +43,9 @@ SPEECH_RECOGNIZER_API void setBaseGrammar(void* handle, const char* grammarName)
 
 // The model is first loaded in a child process: a damaged model file (which makes the decoder
 // end its process) gives 0 here and the caller lives on. It is then loaded twice: for the
-// decoder, and for the one that checks doubtful phrases.
+// decoder, and for the one that checks doubtful phrases. The decoder scores each frame with the
+// 6 nearest Gaussians of each codebook rather than the usual 4, which hears faint and noisy words
+// better (they lie further from the few nearest clean speech) for a few percent more time.
 SPEECH_RECOGNIZER_API int32_t runRecognizerSetup(void* handle, const char* acousticModelDir);
 
 // Texts are checked before the decoder sees them; a refused one gives 0 (or, for setKeyword,
