@@ -40,16 +40,11 @@ constexpr int kMaxUtteranceFrames = 3000;
 // after its end, when it is looked at again.
 constexpr size_t kHistoryFrames = 256;
 
-// Gaussians per codebook the decoder scores each frame with (its default is 4; a model with
-// fewer uses all it has). Faint speech and noise move the cepstra away from the few Gaussians
-// nearest clean speech, and the next ones still tell the chakra words apart. Weighed on
-// synthesized voices, noise summed over 9 realisations: one voice heard 91 % of its faint words,
-// not 82 %, 86 % in brown noise 10 dB under them, not 83 %, and 85 % in pink noise 20 dB under
-// them, not 83 %; the other 97 % there, not 96 %; a third voice 88 % of its fast words, not 79 %;
-// clean speech as before. 8 to 16 heard brown noise better still (89 % at 12) but turned single
-// words in pink noise into "yam" and lost a syllable of a long chant. The phrase verifier keeps
-// the default: the fit thresholds were weighed on its scores, and with more Gaussians there it
-// let three times as many ordinary words through.
+// Gaussians per codebook the decoder scores each frame with (its default is 4). Faint speech and
+// noise move the cepstra away from the few Gaussians nearest clean speech, and the next ones
+// still tell the chakra words apart. More than 6 heard brown noise better still but turned single
+// words in pink noise into "yam". The phrase verifier keeps the default: its fit thresholds were
+// weighed on those scores, and with more it let ordinary words through.
 constexpr int kTopGaussians = 6;
 
 // Probability of another phrase after a phrase's pause, within one utterance.
