@@ -37,8 +37,11 @@ run: build
 test-normal: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 
+# LeakSanitizer stops every thread at exit; with one software rasterizer thread per core in each
+# of the parallel GPU tests its tracer now and then crashes, so the sanitized run keeps them few.
 test-asan: build-asan
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	LP_NUM_THREADS=4 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
 
 test-fuzz: build-fuzz
