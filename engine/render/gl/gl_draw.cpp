@@ -169,6 +169,16 @@ int GlRenderBackend::State::variantFor(const Draw& draw, const Pass& pass) {
         v |= 1;
       }
       if (!(vectorValue(draw.material, draw.shader, doClippingId, {}).x > 0.5f)) v |= 2;
+      if (draw.program->usesLights()) {
+        // The same count setLightUniforms gives: directional lights come first.
+        const int count = draw.lights ? draw.lights->count : 0;
+        int directional = 0;
+        while (directional < count &&
+               draw.lights->position[static_cast<std::size_t>(directional)].w == 0.0f) {
+          ++directional;
+        }
+        v |= glFixedLightsVariant(directional, count - directional);
+      }
       return v;
     }
   }
