@@ -156,7 +156,13 @@ int GlRenderBackend::State::variantFor(const Draw& draw, const Pass& pass) {
       const Shader* s = draw.shader;
       const int forced = mathf::roundToInt(vectorValue(m, s, forceEyeId, {}).x);
       int v = (forced < 0 ? pass.eyeIndex : forced) == 0 ? 0 : 1;
-      if (vectorValue(m, s, refractionId, {}).x != 0.0f) v |= 2;
+      if (vectorValue(m, s, refractionId, {}).x != 0.0f) {
+        v |= 2;
+      } else if (Texture* view = textureValue(m, (v & 1) != 0 ? texRightId : texLeftId)) {
+        int width = 0, height = 0;
+        textureOf(view, &pass, width, height);
+        if (width == pass.viewport.width && height == pass.viewport.height) v |= 8;
+      }
       for (const int id : sphereIds) {
         if (0.5f * vectorValue(m, s, id, {}).w > 0.001f) v |= 4;
       }

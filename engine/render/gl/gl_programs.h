@@ -39,7 +39,8 @@ struct GlShaderSource {
     None,
     SkyPanorama,  // 1: "_MainTex" is set, the sky samples it as a panorama
     // 1: the right eye's view ("_ForceEye", else the pass's eye); 2: "_refraction" shimmers the
-    // view; 4: some "_SphereParams" sphere is big enough to light the surface
+    // view; 4: some "_SphereParams" sphere is big enough to light the surface; 8: no shimmer and
+    // the view is as large as the viewport, so each pixel fetches its texel
     PortalSurface,
     // 1: "_MainTex" is the plain white default, not sampled; 2: "_DoClipping" is off; bits 2
     // to 5, lit programs: 0, or 1 + 3 x directional + positional lights of the draw where both

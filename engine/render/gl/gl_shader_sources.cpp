@@ -158,12 +158,22 @@ uniform vec4 _FadeColor;
 uniform float _FadeColorBlend;
 
 // The eye is chosen per draw ("_ForceEye" -1: each eye its own view, 0: the left for both,
-// 1: the right), so a fragment samples one view only.
+// 1: the right), so a fragment samples one view only. A view as large as the viewport, sampled
+// where the pixel is, gives the texel under the pixel unfiltered: fetched, that costs far less.
 vec4 portalView(vec2 uv) {
+#if (MINDFUL_VARIANT & 8) != 0
+  ivec2 texel = ivec2(gl_FragCoord.xy - mindful_ViewportRect.xy);
+#if (MINDFUL_VARIANT & 1) != 0
+  return texelFetch(_TexRight, texel, 0);
+#else
+  return texelFetch(_TexLeft, texel, 0);
+#endif
+#else
 #if (MINDFUL_VARIANT & 1) != 0
   return texture(_TexRight, uv);
 #else
   return texture(_TexLeft, uv);
+#endif
 #endif
 }
 
