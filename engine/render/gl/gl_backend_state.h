@@ -208,6 +208,8 @@ struct GlRenderBackend::State {
   int refractionId = -1;              // "_refraction"
   int doClippingId = -1;              // "_DoClipping"
   std::array<int, 3> sphereIds{};     // "_SphereParams1" to 3
+
+  int texLeftId = -1, texRightId = -1;  // "_TexLeft", "_TexRight"
   GLuint streamVao = 0, streamVbo = 0;
   std::vector<GlVertex> stream;
   std::vector<const Shader*> warned;

@@ -156,7 +156,13 @@ int GlRenderBackend::State::variantFor(const Draw& draw, const Pass& pass) {
       const Shader* s = draw.shader;
       const int forced = mathf::roundToInt(vectorValue(m, s, forceEyeId, {}).x);
       int v = (forced < 0 ? pass.eyeIndex : forced) == 0 ? 0 : 1;
-      if (vectorValue(m, s, refractionId, {}).x != 0.0f) v |= 2;
+      if (vectorValue(m, s, refractionId, {}).x != 0.0f) {
+        v |= 2;
+      } else if (Texture* view = textureValue(m, (v & 1) != 0 ? texRightId : texLeftId)) {
+        int width = 0, height = 0;
+        textureOf(view, &pass, width, height);
+        if (width == pass.viewport.width && height == pass.viewport.height) v |= 8;
+      }
       for (const int id : sphereIds) {
         if (0.5f * vectorValue(m, s, id, {}).w > 0.001f) v |= 4;
       }
@@ -169,6 +175,16 @@ int GlRenderBackend::State::variantFor(const Draw& draw, const Pass& pass) {
         v |= 1;
       }
       if (!(vectorValue(draw.material, draw.shader, doClippingId, {}).x > 0.5f)) v |= 2;
+      if (draw.program->usesLights()) {
+        // The same count setLightUniforms gives: directional lights come first.
+        const int count = draw.lights ? draw.lights->count : 0;
+        int directional = 0;
+        while (directional < count &&
+               draw.lights->position[static_cast<std::size_t>(directional)].w == 0.0f) {
+          ++directional;
+        }
+        v |= glFixedLightsVariant(directional, count - directional);
+      }
       return v;
     }
   }

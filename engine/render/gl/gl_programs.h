@@ -39,9 +39,12 @@ struct GlShaderSource {
     None,
     SkyPanorama,  // 1: "_MainTex" is set, the sky samples it as a panorama
     // 1: the right eye's view ("_ForceEye", else the pass's eye); 2: "_refraction" shimmers the
-    // view; 4: some "_SphereParams" sphere is big enough to light the surface
+    // view; 4: some "_SphereParams" sphere is big enough to light the surface; 8: no shimmer and
+    // the view is as large as the viewport, so each pixel fetches its texel
     PortalSurface,
-    // 1: "_MainTex" is the plain white default, not sampled; 2: "_DoClipping" is off
+    // 1: "_MainTex" is the plain white default, not sampled; 2: "_DoClipping" is off; bits 2
+    // to 5, lit programs: 0, or 1 + 3 x directional + positional lights of the draw where both
+    // are at most kGlFixedLights (see glFixedLightsVariant)
     Surface,
   };
   Variants variants = Variants::None;
@@ -53,6 +56,18 @@ const GlShaderSource* findGlShaderSource(std::string_view name);
 inline constexpr std::string_view kGlFallbackShader = "Mindful/Unlit";
 // Lights a lit program takes at most.
 inline constexpr int kGlMaxLights = 8;
+// Of each kind, the most a lit draw can have for its variant to fix them.
+inline constexpr int kGlFixedLights = 2;
+
+// The Surface variant bits that fix `directional` then `positional` lights, 0 beyond
+// kGlFixedLights of either kind (the program then loops over the lights it is given).
+constexpr int glFixedLightsVariant(int directional, int positional) {
+  if (directional < 0 || positional < 0 || directional > kGlFixedLights ||
+      positional > kGlFixedLights) {
+    return 0;
+  }
+  return (1 + 3 * directional + positional) << 2;
+}
 
 // A uniform that reads a material property (or the global of that name).
 struct GlUniform {
@@ -94,7 +109,11 @@ class GlProgram final : public BackendResource {
   const GlShaderSource& source() const { return *source_; }
   const GlBuiltinUniforms& builtins() const { return builtins_; }
   const std::vector<GlUniform>& uniforms() const { return uniforms_; }
-  bool usesLights() const { return builtins_.lightCount >= 0; }
+  // A variant with fixed lights reads no light count, only the lights themselves.
+  bool usesLights() const {
+    return builtins_.lightCount >= 0 || builtins_.directionalLightCount >= 0 ||
+           builtins_.lightPosition >= 0 || builtins_.lightColor >= 0;
+  }
   // This program for variant 0, else that variant of its source, built on first use (check ok()).
   GlProgram& variant(int v, ShaderPropertyNames& names);
 

@@ -64,6 +64,8 @@ GlRenderBackend::State::State(World& w, std::shared_ptr<GlDevice> d, int ew, int
   fadeInId = shaders.propertyToId("_FadeIn");
   forceEyeId = shaders.propertyToId("_ForceEye");
   refractionId = shaders.propertyToId("_refraction");
+  texLeftId = shaders.propertyToId("_TexLeft");
+  texRightId = shaders.propertyToId("_TexRight");
   doClippingId = shaders.propertyToId("_DoClipping");
   sphereIds = {shaders.propertyToId("_SphereParams1"), shaders.propertyToId("_SphereParams2"),
                shaders.propertyToId("_SphereParams3")};

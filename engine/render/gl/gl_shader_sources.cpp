@@ -114,13 +114,29 @@ uniform vec4 mindful_LightSpotDirection[kMaxLights];  // xyz forward, w cos(half
 uniform vec4 mindful_LightAttenuation[kMaxLights];    // x = 1 / range^2, yz the spot's edges
 uniform int mindful_DirectionalLightCount;            // the first lights, all directional
 
+// A variant may fix the draw's lights (bits 2 to 5: 1 + 3 x directional + positional): the loop
+// below then has constant bounds and unrolls to constant indices, where a software rasterizer
+// would otherwise fetch every indexed uniform per pixel.
+#ifdef MINDFUL_VARIANT
+#if ((MINDFUL_VARIANT >> 2) & 15) != 0
+#define MINDFUL_FIXED_LIGHTS
+const int kLightLayout = ((MINDFUL_VARIANT >> 2) & 15) - 1;
+const int kFirstPositionalLight = kLightLayout / 3;
+const int kLightEnd = kFirstPositionalLight + kLightLayout % 3;
+#endif
+#endif
+
 // The lights from `first` on, per fragment, added to `light` (what the vertices lit). Without
 // branches (a software rasterizer runs both sides of each): a directional light has no falloff
 // (x = 0), and a light that is no spot has edges its cone always passes (y, z < -1).
 vec3 positionalLighting(vec3 light, int first, vec3 albedo, vec3 normal, vec3 position) {
   vec3 n = dot(normal, normal) > 1e-10 ? normalize(normal)
                                        : normalize(mindful_WorldSpaceCameraPos - position);
+#ifdef MINDFUL_FIXED_LIGHTS
+  for (int i = kFirstPositionalLight; i < kLightEnd; ++i) {
+#else
   for (int i = first; i < mindful_LightCount; ++i) {
+#endif
     vec4 p = mindful_LightPosition[i];
     vec4 a = mindful_LightAttenuation[i];
     vec3 toLight = p.xyz - position * p.w;
@@ -142,12 +158,22 @@ uniform vec4 _FadeColor;
 uniform float _FadeColorBlend;
 
 // The eye is chosen per draw ("_ForceEye" -1: each eye its own view, 0: the left for both,
-// 1: the right), so a fragment samples one view only.
+// 1: the right), so a fragment samples one view only. A view as large as the viewport, sampled
+// where the pixel is, gives the texel under the pixel unfiltered: fetched, that costs far less.
 vec4 portalView(vec2 uv) {
+#if (MINDFUL_VARIANT & 8) != 0
+  ivec2 texel = ivec2(gl_FragCoord.xy - mindful_ViewportRect.xy);
+#if (MINDFUL_VARIANT & 1) != 0
+  return texelFetch(_TexRight, texel, 0);
+#else
+  return texelFetch(_TexLeft, texel, 0);
+#endif
+#else
 #if (MINDFUL_VARIANT & 1) != 0
   return texture(_TexRight, uv);
 #else
   return texture(_TexLeft, uv);
+#endif
 #endif
 }
 

@@ -1,6 +1,10 @@
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include "engine/core/layers.h"
+#include "engine/render/gl/gl_programs.h"
 #include "engine/render/light.h"
 #include "engine/render/render_settings.h"
 #include "tests/support/gl_context.h"
@@ -90,6 +94,73 @@ TEST_F(GlLightingTest, PixelLightsShadeTheSideFacingThem) {
     for (Light* l : lights) world.destroyImmediate(l->sceneObject());
     world.service<QualitySettings>().setPixelLightCount(4);
   }
+}
+
+// Draws with at most two lights of each kind use a variant whose light loop has fixed bounds;
+// three more black point lights push the same scene onto the loop over the uploaded count, and
+// both must light every pixel alike.
+TEST_F(GlLightingTest, FixedLightVariantsLightLikeTheLoop) {
+  world.service<QualitySettings>().setPixelLightCount(kGlMaxLights);
+  const Quaternion directions[] = {Quaternion::euler(0, 90, 0), Quaternion::euler(40, -60, 0)};
+  const Vector3 points[] = {{-2.0f, 0.5f, -1.5f}, {1.5f, -1.0f, -2.0f}};
+  const Color colors[] = {{1.0f, 0.6f, 0.3f, 1.0f}, {0.3f, 0.7f, 1.0f, 1.0f}};
+  const auto maxChannel = [](const Image& image) {
+    int most = 0;
+    for (const Color32 p : image.pixels) most = std::max({most, int{p.r}, int{p.g}, int{p.b}});
+    return most;
+  };
+  for (int directional = 0; directional <= kGlFixedLights; ++directional) {
+    for (int positional = 0; positional <= kGlFixedLights; ++positional) {
+      SCOPED_TRACE(testing::Message()
+                   << directional << " directional, " << positional << " point lights");
+      std::vector<Light*> lights;
+      for (int i = 0; i < directional; ++i) {
+        Light& l = addLight(LightType::Directional, {}, directions[i]);
+        l.setColor(colors[i]);
+        lights.push_back(&l);
+      }
+      for (int i = 0; i < positional; ++i) {
+        Light& l = addLight(LightType::Point, points[i], Quaternion::identity());
+        l.setColor(colors[1 - i]);
+        l.setRange(10);
+        l.setIntensity(1.5f);
+        lights.push_back(&l);
+      }
+      world.step(kFrame);
+      const Image fixed = display();
+      if (directional + positional > 0) {
+        EXPECT_GT(maxChannel(fixed), 120);
+      }
+
+      for (int i = 0; i < 3; ++i) {
+        Light& l = addLight(LightType::Point, {0.5f * static_cast<float>(i), 2.0f, -2.0f},
+                            Quaternion::identity());
+        l.setColor(Color::black());
+        l.setRange(10);
+        lights.push_back(&l);
+      }
+      world.step(kFrame);
+      const Image looped = display();
+      ASSERT_EQ(fixed.pixels.size(), looped.pixels.size());
+      int worst = 0;
+      for (std::size_t i = 0; i < fixed.pixels.size(); ++i) {
+        const Color32 a = fixed.pixels[i], b = looped.pixels[i];
+        worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+      }
+      EXPECT_LE(worst, 1);
+      for (Light* l : lights) world.destroyImmediate(l->sceneObject());
+    }
+  }
+}
+
+TEST(GlFixedLightsVariantTest, FixesOnlyLayoutsWithinTheLimit) {
+  EXPECT_EQ(glFixedLightsVariant(0, 0), 1 << 2);
+  EXPECT_EQ(glFixedLightsVariant(1, 2), (1 + 3 + 2) << 2);
+  EXPECT_EQ(glFixedLightsVariant(kGlFixedLights, kGlFixedLights), 9 << 2);
+  EXPECT_EQ(glFixedLightsVariant(kGlFixedLights + 1, 0), 0);
+  EXPECT_EQ(glFixedLightsVariant(0, kGlFixedLights + 1), 0);
+  // Clear of the texture and clipping bits below.
+  EXPECT_EQ(glFixedLightsVariant(2, 1) & 3, 0);
 }
 
 }  // namespace

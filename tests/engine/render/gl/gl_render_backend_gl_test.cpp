@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <functional>
 
 #include "engine/math/quaternion.h"
@@ -310,12 +311,13 @@ class GlStereoTest : public GlSceneTest {
   void SetUp() override {
     GlSceneTest::SetUp();
     test_support::startHeadset(world);
-    Camera& camera = addCamera("Head", {0, 0, -2});
-    camera.sceneObject().setTag("MainCamera");
+    head = &addCamera("Head", {0, 0, -2});
+    head->sceneObject().setTag("MainCamera");
     portal = &material("Luminarch/Portals/PortalSurface");
     surface = &quad("Portal", {0, 0, 0}, *portal, 4.0f);
   }
 
+  Camera* head = nullptr;
   Material* portal = nullptr;
   MeshRenderer* surface = nullptr;
 };
@@ -362,6 +364,49 @@ TEST_F(GlStereoTest, TheViewIsSampledAtTheScreenPositionNotTheSurfaceUV) {
     const Image image = display(eye);
     EXPECT_TRUE(pixelIs(image, 8, 32, Color::red()));
     EXPECT_TRUE(pixelIs(image, 56, 32, Color::green()));
+  }
+}
+
+// A view as large as the eye's viewport is fetched texel for texel (no filtering): each pixel
+// shows exactly the texel under it, also where the viewport does not start at the left edge.
+TEST_F(GlStereoTest, AViewTheSizeOfTheViewportShowsEachTexelAtItsPixel) {
+  struct Case {
+    const char* what;
+    Rect rect;
+    int x0, width;
+  };
+  const Case cases[] = {
+      {"the whole eye", {0.0f, 0.0f, 1.0f, 1.0f}, 0, kSize},
+      {"the right half of the eye", {0.5f, 0.0f, 0.5f, 1.0f}, kSize / 2, kSize / 2},
+  };
+  const auto pattern = [](int x, int y) {
+    return Color32{static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 4),
+                   static_cast<std::uint8_t>((x * 7 + y * 13) % 256), 255};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    head->setRect(c.rect);
+    Texture2D& view = world.createAsset<Texture2D>(c.width, kSize);
+    view.setFilterMode(FilterMode::Bilinear);
+    view.setWrapMode(TextureWrapMode::Mirror);
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < c.width; ++x) view.setPixel(x, y, toColor(pattern(x, y)));
+    }
+    view.apply();
+    portal->setTexture("_TexLeft", view);
+    portal->setTexture("_TexRight", view);
+    world.step(kFrame);
+    for (StereoEye eye : {StereoEye::Left, StereoEye::Right}) {
+      const Image image = display(eye);
+      int wrong = 0;
+      for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+          const Color32 want = pattern(x, y), got = image.at(c.x0 + x, y);
+          if (got.r != want.r || got.g != want.g || got.b != want.b) ++wrong;
+        }
+      }
+      EXPECT_EQ(wrong, 0);
+    }
   }
 }
 
