@@ -300,7 +300,8 @@ Row measure(const std::string& voiceName, const Condition& c, const std::filesys
     std::printf("\n");
   }
   if (c.kind != Kind::Unlisted)
-    row.right = voice::test::matchedInOrder(foldedAll(words), foldedAll(heardWords));
+    row.right =
+        static_cast<int>(speech_audio::matchedInOrder(foldedAll(words), foldedAll(heardWords)));
   if (c.kind == Kind::Chant) {
     row.audioSeconds = audio->wordEnds.back() - kLeadSeconds;
     // Each result against the end of the latest word before it.

@@ -87,7 +87,7 @@ TEST_F(ChakraSpeechTest, NineInTenOfTheAcceptedWordsAreDeliveredAsSpoken) {
     for (std::string& w : words) w = w == "bomb" ? "bom" : w;
     return words;
   };
-  const int matched = matchedInOrder(folded(spoken), folded(heard));
+  const int matched = static_cast<int>(speech_audio::matchedInOrder(folded(spoken), folded(heard)));
   const double share = static_cast<double>(matched) / static_cast<double>(spoken.size());
   std::printf("recognized %d of %zu accepted words as spoken (%.1f %%), %zu words delivered\n",
               matched, spoken.size(), 100 * share, heard.size());

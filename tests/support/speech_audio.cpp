@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <system_error>
@@ -90,6 +91,46 @@ std::vector<double> pinkNoise(size_t count, unsigned seed) {
     b[6] = w * 0.115926;
   }
   return noise;
+}
+
+std::vector<uint8_t> withPinkNoise(const std::vector<int16_t>& clean, double snrDb, unsigned seed) {
+  double speechPower = 0;
+  size_t voiced = 0;
+  for (const int16_t sample : clean) {
+    if (std::abs(static_cast<int>(sample)) > 300) {
+      speechPower += static_cast<double>(sample) * sample;
+      ++voiced;
+    }
+  }
+  const std::vector<double> noise = pinkNoise(clean.size(), seed);
+  double noisePower = 0;
+  for (const double n : noise) noisePower += n * n;
+  const double gain = voiced == 0 || noisePower == 0
+                          ? 0.0
+                          : std::sqrt(speechPower / static_cast<double>(voiced) /
+                                      (noisePower / static_cast<double>(noise.size()))) /
+                                std::pow(10.0, snrDb / 20);
+  std::vector<uint8_t> bytes;
+  bytes.reserve(2 * clean.size());
+  for (size_t i = 0; i < clean.size(); ++i) {
+    const auto mixed =
+        static_cast<int16_t>(std::clamp(std::lround(clean[i] + gain * noise[i]), -32768L, 32767L));
+    bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(mixed) & 0xFF));
+    bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(mixed) >> 8));
+  }
+  return bytes;
+}
+
+size_t matchedInOrder(const std::vector<std::string>& spoken,
+                      const std::vector<std::string>& heard) {
+  std::vector<std::vector<size_t>> best(spoken.size() + 1, std::vector<size_t>(heard.size() + 1));
+  for (size_t i = 1; i <= spoken.size(); ++i) {
+    for (size_t j = 1; j <= heard.size(); ++j) {
+      best[i][j] = spoken[i - 1] == heard[j - 1] ? best[i - 1][j - 1] + 1
+                                                 : std::max(best[i - 1][j], best[i][j - 1]);
+    }
+  }
+  return best[spoken.size()][heard.size()];
 }
 
 std::vector<Heard> feed(void* recognizer, std::span<const uint8_t> bytes,

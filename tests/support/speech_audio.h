@@ -95,6 +95,15 @@ class AudioStream {
 // unit-order level; the same seed gives the same noise.
 std::vector<double> pinkNoise(size_t count, unsigned seed);
 
+// The samples as 16-bit little-endian bytes with pink noise of `seed` mixed in `snrDb` under the
+// power of their voiced stretches (samples beyond 300), so pauses do not lower the level.
+std::vector<uint8_t> withPinkNoise(const std::vector<int16_t>& clean, double snrDb, unsigned seed);
+
+// The words heard against the words spoken: how many spoken words were heard as themselves,
+// in order (a longest common subsequence, so a missed or extra word costs only itself).
+size_t matchedInOrder(const std::vector<std::string>& spoken,
+                      const std::vector<std::string>& heard);
+
 struct Heard {
   std::string text;
   size_t samplesFed = 0;  // stream position when the result was handed out

@@ -146,15 +146,4 @@ std::int32_t RecordingApi::setSearchKeyword(void*) {
   return answer("setSearchKeyword");
 }
 
-int matchedInOrder(const std::vector<std::string>& spoken, const std::vector<std::string>& heard) {
-  std::vector<std::vector<int>> best(spoken.size() + 1, std::vector<int>(heard.size() + 1, 0));
-  for (std::size_t i = 1; i <= spoken.size(); ++i) {
-    for (std::size_t j = 1; j <= heard.size(); ++j) {
-      best[i][j] = spoken[i - 1] == heard[j - 1] ? best[i - 1][j - 1] + 1
-                                                 : std::max(best[i - 1][j], best[i][j - 1]);
-    }
-  }
-  return best[spoken.size()][heard.size()];
-}
-
 }  // namespace voice::test

@@ -109,8 +109,4 @@ class RecordingApi : public SpeechRecognizerApi {
   char handles_[8] = {};
 };
 
-// The words heard against the words spoken: how many spoken words were heard as themselves,
-// in order (a longest common subsequence, so a missed or extra word costs only itself).
-int matchedInOrder(const std::vector<std::string>& spoken, const std::vector<std::string>& heard);
-
 }  // namespace voice::test

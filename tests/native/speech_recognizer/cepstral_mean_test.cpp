@@ -22,18 +22,6 @@ using Words = std::vector<std::string>;
 
 constexpr int32_t kChunkBytes[] = {444};
 
-// Words of `heard` that match `spoken` in order (the longest common subsequence).
-size_t matchedInOrder(const Words& spoken, const Words& heard) {
-  std::vector<std::vector<size_t>> best(spoken.size() + 1, std::vector<size_t>(heard.size() + 1));
-  for (size_t i = 1; i <= spoken.size(); ++i) {
-    for (size_t j = 1; j <= heard.size(); ++j) {
-      best[i][j] = spoken[i - 1] == heard[j - 1] ? best[i - 1][j - 1] + 1
-                                                 : std::max(best[i - 1][j], best[i][j - 1]);
-    }
-  }
-  return best[spoken.size()][heard.size()];
-}
-
 class CepstralMeanTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
@@ -63,7 +51,7 @@ TEST_P(CepstralMeanTest, EveryVoiceGetsTheChakraWordsRightThroughOneStream) {
   }
   stream.addSilence(1000);
   const Words heard = speech_audio::texts(speech_audio::feed(handle_, stream.bytes(), kChunkBytes));
-  EXPECT_GE(matchedInOrder(spoken, heard), 28u) << ::testing::PrintToString(heard);
+  EXPECT_GE(speech_audio::matchedInOrder(spoken, heard), 28u) << ::testing::PrintToString(heard);
   EXPECT_LE(heard.size(), spoken.size());
 }
 

@@ -67,30 +67,7 @@ TEST_P(PhraseVerifierTest, ChakraWordsInSteadyNoiseAreStillHeard) {
   // Pink noise 20 dB below the words' voiced stretches.
   const Words chakra = {"lamb", "drum", "van", "plum", "lamb", "drum"};
   const AudioStream stream = said(chakra);
-  const std::vector<int16_t>& clean = stream.samples();
-  double speechPower = 0;
-  size_t voiced = 0;
-  for (int16_t sample : clean) {
-    if (std::abs(static_cast<int>(sample)) > 300) {
-      speechPower += static_cast<double>(sample) * sample;
-      ++voiced;
-    }
-  }
-  ASSERT_GT(voiced, 0u);
-  const std::vector<double> noise = speech_audio::pinkNoise(clean.size(), 7);
-  double noisePower = 0;
-  for (double n : noise) noisePower += n * n;
-  const double gain = std::sqrt(speechPower / static_cast<double>(voiced) /
-                                (noisePower / static_cast<double>(noise.size()))) /
-                      std::pow(10.0, 20.0 / 20);
-  std::vector<uint8_t> bytes;
-  for (size_t i = 0; i < clean.size(); ++i) {
-    const auto mixed =
-        static_cast<int16_t>(std::clamp(std::lround(clean[i] + gain * noise[i]), -32768L, 32767L));
-    bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(mixed) & 0xFF));
-    bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(mixed) >> 8));
-  }
-  EXPECT_EQ(hear(bytes), chakra);
+  EXPECT_EQ(hear(speech_audio::withPinkNoise(stream.samples(), 20, 7)), chakra);
 }
 
 INSTANTIATE_TEST_SUITE_P(Voices, PhraseVerifierTest, ::testing::Values("slt", "rms"),

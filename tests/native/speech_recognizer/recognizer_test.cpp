@@ -268,18 +268,6 @@ INSTANTIATE_TEST_SUITE_P(Thresholds, KeywordThresholdTest,
                                            ThresholdCase{1e30, 1e-20, true}),
                          thresholdCaseName);
 
-// Words of `heard` that match `spoken` in order (the longest common subsequence).
-size_t matchedInOrder(const Results& spoken, const Results& heard) {
-  std::vector<std::vector<size_t>> best(spoken.size() + 1, std::vector<size_t>(heard.size() + 1));
-  for (size_t i = 1; i <= spoken.size(); ++i) {
-    for (size_t j = 1; j <= heard.size(); ++j) {
-      best[i][j] = spoken[i - 1] == heard[j - 1] ? best[i - 1][j - 1] + 1
-                                                 : std::max(best[i - 1][j], best[i][j - 1]);
-    }
-  }
-  return best[spoken.size()][heard.size()];
-}
-
 // The words a second apart after a lead-in, with pink noise of `seed` mixed in `snrDb` under their
 // voiced stretches.
 std::vector<uint8_t> saidInNoise(SpeechSynth& synth, const Results& words, double snrDb,
@@ -292,30 +280,7 @@ std::vector<uint8_t> saidInNoise(SpeechSynth& synth, const Results& words, doubl
     if (samples) stream.addWord(*samples);
     stream.addSilence(1000);
   }
-  const std::vector<int16_t>& clean = stream.samples();
-  double speechPower = 0;
-  size_t voiced = 0;
-  for (const int16_t sample : clean) {
-    if (std::abs(static_cast<int>(sample)) > 300) {
-      speechPower += static_cast<double>(sample) * sample;
-      ++voiced;
-    }
-  }
-  EXPECT_GT(voiced, 0u);
-  const std::vector<double> noise = speech_audio::pinkNoise(clean.size(), seed);
-  double noisePower = 0;
-  for (const double n : noise) noisePower += n * n;
-  const double gain = std::sqrt(speechPower / static_cast<double>(std::max<size_t>(voiced, 1)) /
-                                (noisePower / static_cast<double>(noise.size()))) /
-                      std::pow(10.0, snrDb / 20);
-  std::vector<uint8_t> bytes;
-  for (size_t i = 0; i < clean.size(); ++i) {
-    const auto mixed =
-        static_cast<int16_t>(std::clamp(std::lround(clean[i] + gain * noise[i]), -32768L, 32767L));
-    bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(mixed) & 0xFF));
-    bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(mixed) >> 8));
-  }
-  return bytes;
+  return speech_audio::withPinkNoise(stream.samples(), snrDb, seed);
 }
 
 TEST(NoisyChakraWordTest, MostWordsAreHeardInHeavyNoise) {
@@ -333,7 +298,7 @@ TEST(NoisyChakraWordTest, MostWordsAreHeardInHeavyNoise) {
     for (const unsigned seed : {1u, 2u, 3u, 4u}) {
       const Results heard = speech_audio::texts(
           speech_audio::feed(handle.get(), saidInNoise(synth, words, 15, seed), chunks));
-      right += matchedInOrder(words, heard);
+      right += speech_audio::matchedInOrder(words, heard);
     }
   }
   EXPECT_GE(right, 88u);
