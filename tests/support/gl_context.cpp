@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "engine/render/gl/gl_context.h"
+
 namespace test_support {
 
 using namespace engine;
@@ -28,6 +30,14 @@ std::string describe(Color32 c) {
            << "pixel (" << x << ", " << y << ") is " << describe(a) << ", expected " << describe(e);
   }
   return ::testing::AssertionSuccess();
+}
+
+void GlDeviceTest::SetUp() {
+  std::string error;
+  auto context = GlContext::createHeadless(error);
+  ASSERT_NE(context, nullptr) << "EGL gave no headless OpenGL context: " << error;
+  device = std::make_shared<GlDevice>(std::move(context));
+  device->makeCurrent();
 }
 
 void GlSceneTest::SetUp() {

@@ -13,6 +13,7 @@
 #include "engine/core/logger.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "engine/render/gl/gl_device.h"
 #include "engine/render/gl/gl_render_backend.h"
 #include "engine/render/gl/gl_renderer.h"
 #include "engine/render/gl/image.h"
@@ -33,6 +34,13 @@ inline constexpr int kSize = 64;
 
 ::testing::AssertionResult pixelIs(const engine::Image& image, int x, int y, engine::Color expected,
                                    int tolerance = 3);
+
+// A bare headless GL device, current, for tests of the back end's own GL pieces.
+class GlDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  std::shared_ptr<engine::GlDevice> device;
+};
 
 class GlSceneTest : public ::testing::Test {
  protected:

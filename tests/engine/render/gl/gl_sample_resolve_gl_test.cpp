@@ -4,44 +4,33 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/gl/gl_context.h"
-#include "engine/render/gl/gl_device.h"
 #include "engine/render/gl/gl_resources.h"
 #include "engine/render/gl/gl_sample_resolve.h"
+#include "engine/render/gl/gl_shader_stage.h"
+#include "tests/support/gl_context.h"
 
 namespace engine {
 namespace {
 
 constexpr int kSize = 16;
 
-GLuint stage(GLenum kind, const char* text) {
-  const GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &text, nullptr);
-  glCompileShader(s);
-  return s;
-}
-
 // Draws a bright triangle whose slanted edge crosses most pixels' samples unevenly.
-class SampleResolveTest : public ::testing::Test {
+class SampleResolveTest : public test_support::GlDeviceTest {
  protected:
   void SetUp() override {
-    std::string error;
-    auto context = GlContext::createHeadless(error);
-    ASSERT_TRUE(context) << error;
-    device = std::make_shared<GlDevice>(std::move(context));
-    device->makeCurrent();
-    const GLuint vs = stage(GL_VERTEX_SHADER, R"(#version 330 core
+    GlDeviceTest::SetUp();
+    if (!device) return;
+    std::string log;
+    const GLuint vs = compileGlStage(GL_VERTEX_SHADER, R"(#version 330 core
 layout(location = 0) in vec2 a_position;
-void main() { gl_Position = vec4(a_position, 0.0, 1.0); })");
-    const GLuint fs = stage(GL_FRAGMENT_SHADER, R"(#version 330 core
+void main() { gl_Position = vec4(a_position, 0.0, 1.0); })",
+                                     log);
+    const GLuint fs = compileGlStage(GL_FRAGMENT_SHADER, R"(#version 330 core
 out vec4 o_color;
-void main() { o_color = vec4(3.0, 0.6, 0.2, 0.7); })");
-    program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+void main() { o_color = vec4(3.0, 0.6, 0.2, 0.7); })",
+                                     log);
+    program = linkGlProgram(vs, fs, log);
+    ASSERT_NE(program, 0u) << log;
     const float corners[] = {-1.0f, -1.0f, 0.93f, -0.71f, -0.57f, 0.98f};
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
@@ -111,7 +100,6 @@ void main() { o_color = vec4(3.0, 0.6, 0.2, 0.7); })");
     return out;
   }
 
-  std::shared_ptr<GlDevice> device;
   GLuint program = 0, vao = 0, vbo = 0;
 };
 

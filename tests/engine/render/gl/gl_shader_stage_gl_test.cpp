@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
-#include "engine/render/gl/gl_context.h"
-#include "engine/render/gl/gl_device.h"
 #include "engine/render/gl/gl_shader_stage.h"
+#include "tests/support/gl_context.h"
 
 namespace engine {
 namespace {
@@ -14,17 +12,7 @@ constexpr std::string_view kVertex = R"(#version 330 core
 out vec2 v_uv;
 void main() { v_uv = vec2(0.0); gl_Position = vec4(0.0, 0.0, 0.0, 1.0); })";
 
-class ShaderStageTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string error;
-    auto context = GlContext::createHeadless(error);
-    ASSERT_TRUE(context) << error;
-    device = std::make_shared<GlDevice>(std::move(context));
-    device->makeCurrent();
-  }
-  std::shared_ptr<GlDevice> device;
-};
+using ShaderStageTest = test_support::GlDeviceTest;
 
 TEST_F(ShaderStageTest, PartsCompileAsOneSourceAndLinkIntoAProgram) {
   std::string log;
