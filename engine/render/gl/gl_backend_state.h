@@ -67,6 +67,13 @@ inline float det3(const Matrix4x4& m) {
 struct LightSet {
   int count = 0;
   std::array<Vector4, kGlMaxLights> position{}, color{}, spot{}, attenuation{};
+
+  // The directional lights, which come first (their position's w is 0).
+  int directionalCount() const {
+    int n = 0;
+    while (n < count && position[static_cast<std::size_t>(n)].w == 0.0f) ++n;
+    return n;
+  }
 };
 
 // One camera pass: one eye of a stereo camera, or a mono camera.

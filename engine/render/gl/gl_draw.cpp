@@ -176,13 +176,8 @@ int GlRenderBackend::State::variantFor(const Draw& draw, const Pass& pass) {
       }
       if (!(vectorValue(draw.material, draw.shader, doClippingId, {}).x > 0.5f)) v |= 2;
       if (draw.program->usesLights()) {
-        // The same count setLightUniforms gives: directional lights come first.
         const int count = draw.lights ? draw.lights->count : 0;
-        int directional = 0;
-        while (directional < count &&
-               draw.lights->position[static_cast<std::size_t>(directional)].w == 0.0f) {
-          ++directional;
-        }
+        const int directional = draw.lights ? draw.lights->directionalCount() : 0;
         v |= glFixedLightsVariant(directional, count - directional);
       }
       return v;

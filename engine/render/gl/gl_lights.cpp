@@ -92,13 +92,8 @@ void GlRenderBackend::State::setLightUniforms(const Draw& draw) const {
   const int count = draw.lights ? draw.lights->count : 0;
   glUniform1i(b.lightCount, count);
   if (b.directionalLightCount >= 0) {
-    // Directional lights come first; a program may light them per vertex.
-    int directional = 0;
-    while (directional < count &&
-           draw.lights->position[static_cast<std::size_t>(directional)].w == 0.0f) {
-      ++directional;
-    }
-    glUniform1i(b.directionalLightCount, directional);
+    // A program may light the directional ones per vertex.
+    glUniform1i(b.directionalLightCount, draw.lights ? draw.lights->directionalCount() : 0);
   }
   if (count > 0) {
     const LightSet& l = *draw.lights;
