@@ -12,6 +12,9 @@ constexpr float kGravity = 9.81f;
 constexpr std::uint32_t kDefaultSeed = 0x9E3779B9u;
 // Keeps rate × frame time sums that should be whole (10/s over 72 frames) from falling short.
 constexpr double kEmitSlack = 1e-6;
+// Steps owed before the particles move anyway: bounds the step list (about 14 s at 72 frames a
+// second) while particles live far shorter than that.
+constexpr std::size_t kMaxOwedSteps = 1024;
 }  // namespace
 
 ParticleSystem::ParticleSystem() { Component::onRenderImage(nullptr, nullptr); }
@@ -40,12 +43,17 @@ void ParticleSystem::update() { simulate(world().time().deltaTime()); }
 
 void ParticleSystem::setMaxParticles(int n) {
   maxParticles_ = std::max(n, 0);
-  if (particleCount() > maxParticles_) particles_.resize(static_cast<std::size_t>(maxParticles_));
+  if (particleCount() > maxParticles_) {
+    particles_.resize(static_cast<std::size_t>(maxParticles_));
+    owedFrom_.resize(particles_.size());
+  }
   particles_.reserve(static_cast<std::size_t>(maxParticles_));
+  owedFrom_.reserve(static_cast<std::size_t>(maxParticles_));
   ++changes_;
 }
 
 int ParticleSystem::getParticles(std::span<Particle> out) const {
+  settle();
   const std::size_t n = std::min(out.size(), particles_.size());
   std::copy_n(particles_.begin(), n, out.begin());
   return static_cast<int>(n);
@@ -55,6 +63,8 @@ void ParticleSystem::setParticles(std::span<const Particle> in, int count) {
   const std::size_t n = std::min({in.size(), static_cast<std::size_t>(std::max(count, 0)),
                                   static_cast<std::size_t>(maxParticles_)});
   particles_.assign(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(n));
+  owedFrom_.assign(n, 0);
+  steps_.clear();
   ++changes_;
 }
 
@@ -67,6 +77,8 @@ void ParticleSystem::play() {
   playing_ = true;
   emitting_ = true;
   particles_.reserve(static_cast<std::size_t>(maxParticles_));
+  owedFrom_.reserve(static_cast<std::size_t>(maxParticles_));
+  steps_.reserve(kMaxOwedSteps);
 }
 
 void ParticleSystem::stop() {
@@ -77,6 +89,8 @@ void ParticleSystem::stop() {
 
 void ParticleSystem::clear() {
   particles_.clear();
+  owedFrom_.clear();
+  steps_.clear();
   ++changes_;
 }
 
@@ -109,32 +123,52 @@ void ParticleSystem::emitOne() {
   p.size = startSize_;
   p.color = startColor_;
   particles_.push_back(p);
+  owedFrom_.push_back(static_cast<std::uint32_t>(steps_.size()));  // moves from the next step
   ++changes_;
+}
+
+void ParticleSystem::settle() const {
+  const std::size_t total = steps_.size();
+  if (total == 0) return;
+  for (std::size_t i = 0; i < particles_.size(); ++i) {
+    Particle& p = particles_[i];
+    for (std::size_t s = owedFrom_[i]; s < total; ++s) {
+      p.velocity += steps_[s].fall;
+      p.position += p.velocity * steps_[s].dt;
+    }
+  }
+  steps_.clear();
+  std::fill(owedFrom_.begin(), owedFrom_.end(), 0u);
 }
 
 void ParticleSystem::simulate(float dt) {
   if (dt <= 0.0f) return;
-  if (!particles_.empty()) ++changes_;
-  const Vector3 gravity = Vector3::down() * (kGravity * gravityModifier_);
-  const Vector3 fall = gravity * dt;
-  // One pass: each particle ages; the dead are replaced by the last (not yet moved, it moves
-  // when its turn at this slot comes) and the living move on. Their box is found only when
-  // asked for: frames nobody draws never need it.
-  Particle* data = particles_.data();
-  std::size_t n = particles_.size();
-  for (std::size_t i = 0; i < n;) {
-    Particle& p = data[i];
-    p.remainingLifetime -= dt;
-    if (p.remainingLifetime <= 0.0f) {
-      --n;
-      if (i != n) p = data[n];
-      continue;
+  if (!particles_.empty()) {
+    ++changes_;
+    if (steps_.size() == kMaxOwedSteps) settle();
+    steps_.push_back({dt, Vector3::down() * (kGravity * gravityModifier_) * dt});
+    // Each particle ages; the dead are replaced by the last (its turn at this slot comes next).
+    // The living owe this step's motion.
+    Particle* data = particles_.data();
+    std::uint32_t* owed = owedFrom_.data();
+    std::size_t n = particles_.size();
+    for (std::size_t i = 0; i < n;) {
+      Particle& p = data[i];
+      p.remainingLifetime -= dt;
+      if (p.remainingLifetime <= 0.0f) {
+        --n;
+        if (i != n) {
+          p = data[n];
+          owed[i] = owed[n];
+        }
+        continue;
+      }
+      ++i;
     }
-    p.velocity += fall;
-    p.position += p.velocity * dt;
-    ++i;
+    particles_.resize(n);
+    owedFrom_.resize(n);
+    if (n == 0) steps_.clear();
   }
-  particles_.resize(n);
   if (!playing_) return;
   time_ += dt;
   if (emitting_) {

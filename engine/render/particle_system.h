@@ -1,6 +1,8 @@
 // A CPU particle emitter: particles leave the object along its forward axis within a cone, move
 // with their start speed (and gravity), and die at the end of their lifetime. The simulation is
-// deterministic for a given seed and reuses its buffer, so frames allocate nothing.
+// deterministic for a given seed and reuses its buffers, so frames allocate nothing. Particles
+// age every step but move only when somebody looks at them: frames nobody draws or reads skip
+// the motion of particles that die unseen.
 #pragma once
 
 #include <cstdint>
@@ -85,7 +87,10 @@ class ParticleSystem : public Component {
   float time() const { return time_; }
 
   int particleCount() const { return static_cast<int>(particles_.size()); }
-  const std::vector<Particle>& particles() const { return particles_; }
+  const std::vector<Particle>& particles() const {
+    settle();
+    return particles_;
+  }
   // Changes whenever the live particles or their space may have, for what is derived from them.
   std::uint64_t changeCount() const { return changes_; }
   // Copies the live particles into `out`, as many as fit, and returns how many it copied.
@@ -107,6 +112,8 @@ class ParticleSystem : public Component {
 
   float random01();
   void emitOne();
+  // Makes the motion the live particles owe, step by step as each step would have made it.
+  void settle() const;
 
   Color startColor_ = Color::white();
   float startSpeed_ = 5.0f;
@@ -127,7 +134,15 @@ class ParticleSystem : public Component {
   float time_ = 0.0f;
   double emitDebt_ = 0.0;  // fractional particles owed to the emission rate
   std::uint32_t rng_ = 1;
-  std::vector<Particle> particles_;
+  // The particles as of their last move; owedFrom_[i] is the first of steps_ particle i has not
+  // made yet (those since it was born or last moved).
+  struct Step {
+    float dt;
+    Vector3 fall;  // what gravity added to the velocity
+  };
+  mutable std::vector<Particle> particles_;
+  mutable std::vector<std::uint32_t> owedFrom_;
+  mutable std::vector<Step> steps_;
   std::uint64_t changes_ = 0;
 };
 

@@ -134,6 +134,70 @@ TEST_F(ParticleTest, TheSameSeedGivesTheSameParticles) {
   }
 }
 
+// Particles move only when read: one read rarely must end where one read every frame does, value
+// for value, through deaths, emission, changes of gravity and frame time, truncation, writes and
+// stretches without a read longer than the steps a system lets itself owe.
+TEST(ParticleSystem, ParticlesReadRarelyMoveExactlyAsParticlesReadEveryFrame) {
+  World world;
+  const auto make = [&world](const char* name) -> ParticleSystem& {
+    auto& ps = world.createObject(name).addComponent<ParticleSystem>();
+    ps.setRandomSeed(7);
+    ps.setEmissionRate(10);
+    ps.setStartLifetime(20);  // longer than the steps the system lets itself owe
+    ps.setMaxParticles(500);
+    ps.setShapeAngle(40);
+    ps.setGravityModifier(0.5f);
+    return ps;
+  };
+  ParticleSystem& watched = make("Watched");
+  ParticleSystem& rare = make("Rare");
+  const auto both = [&](auto&& change) {
+    change(watched);
+    change(rare);
+  };
+  const std::vector<int> looks = {20, 37, 1100, 1500, 1700};
+  int compared = 0;
+  for (int frame = 1; frame <= 1700; ++frame) {
+    world.step(frame % 3 == 0 ? 1.5f * kFrame : kFrame);
+    if (frame == 50) both([](ParticleSystem& ps) { ps.emit(3); });
+    if (frame == 200) both([](ParticleSystem& ps) { ps.setGravityModifier(-1.25f); });
+    if (frame == 600) both([](ParticleSystem& ps) { ps.setStartLifetime(0.3f); });
+    if (frame == 800) both([](ParticleSystem& ps) { ps.setMaxParticles(40); });
+    if (frame == 1200) {
+      both([](ParticleSystem& ps) {
+        // Three die while younger particles are born behind them, one lives on.
+        std::vector<Particle> written(4);
+        const float lifetimes[] = {1.0f, 1.5f, 2.0f, 20.0f};
+        for (std::size_t i = 0; i < written.size(); ++i) {
+          written[i].velocity = {0, 1, static_cast<float>(i)};
+          written[i].remainingLifetime = lifetimes[i];
+        }
+        ps.setParticles(written);
+        ps.setStartLifetime(30);
+      });
+    }
+    const std::vector<Particle>& every = watched.particles();
+    // Those born in this step have not moved yet.
+    for (const Particle& p : every) {
+      if (p.remainingLifetime == p.startLifetime) {
+        EXPECT_EQ(p.position, Vector3::zero());
+      }
+    }
+    if (std::find(looks.begin(), looks.end(), frame) == looks.end()) continue;
+    SCOPED_TRACE(frame);
+    const std::vector<Particle>& seldom = rare.particles();
+    ASSERT_EQ(seldom.size(), every.size());
+    ASSERT_FALSE(every.empty());
+    for (std::size_t i = 0; i < every.size(); ++i) {
+      EXPECT_EQ(seldom[i].position, every[i].position) << "particle " << i;
+      EXPECT_EQ(seldom[i].velocity, every[i].velocity) << "particle " << i;
+      EXPECT_EQ(seldom[i].remainingLifetime, every[i].remainingLifetime) << "particle " << i;
+    }
+    ++compared;
+  }
+  EXPECT_EQ(compared, static_cast<int>(looks.size()));
+}
+
 TEST(ParticleSystem, NonLoopingSystemEmitsForItsDuration) {
   World world;
   auto& ps = world.createObject("Burst").addComponent<ParticleSystem>();
