@@ -45,9 +45,11 @@ void ParticleSystem::setMaxParticles(int n) {
   maxParticles_ = std::max(n, 0);
   if (particleCount() > maxParticles_) {
     particles_.resize(static_cast<std::size_t>(maxParticles_));
+    remaining_.resize(particles_.size());
     owedFrom_.resize(particles_.size());
   }
   particles_.reserve(static_cast<std::size_t>(maxParticles_));
+  remaining_.reserve(static_cast<std::size_t>(maxParticles_));
   owedFrom_.reserve(static_cast<std::size_t>(maxParticles_));
   ++changes_;
 }
@@ -63,6 +65,8 @@ void ParticleSystem::setParticles(std::span<const Particle> in, int count) {
   const std::size_t n = std::min({in.size(), static_cast<std::size_t>(std::max(count, 0)),
                                   static_cast<std::size_t>(maxParticles_)});
   particles_.assign(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(n));
+  remaining_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) remaining_[i] = particles_[i].remainingLifetime;
   owedFrom_.assign(n, 0);
   steps_.clear();
   ++changes_;
@@ -77,6 +81,7 @@ void ParticleSystem::play() {
   playing_ = true;
   emitting_ = true;
   particles_.reserve(static_cast<std::size_t>(maxParticles_));
+  remaining_.reserve(static_cast<std::size_t>(maxParticles_));
   owedFrom_.reserve(static_cast<std::size_t>(maxParticles_));
   steps_.reserve(kMaxOwedSteps);
 }
@@ -89,6 +94,7 @@ void ParticleSystem::stop() {
 
 void ParticleSystem::clear() {
   particles_.clear();
+  remaining_.clear();
   owedFrom_.clear();
   steps_.clear();
   ++changes_;
@@ -123,6 +129,7 @@ void ParticleSystem::emitOne() {
   p.size = startSize_;
   p.color = startColor_;
   particles_.push_back(p);
+  remaining_.push_back(p.remainingLifetime);
   owedFrom_.push_back(static_cast<std::uint32_t>(steps_.size()));  // moves from the next step
   ++changes_;
 }
@@ -132,6 +139,7 @@ void ParticleSystem::settle() const {
   if (total == 0) return;
   for (std::size_t i = 0; i < particles_.size(); ++i) {
     Particle& p = particles_[i];
+    p.remainingLifetime = remaining_[i];
     for (std::size_t s = owedFrom_[i]; s < total; ++s) {
       p.velocity += steps_[s].fall;
       p.position += p.velocity * steps_[s].dt;
@@ -141,33 +149,42 @@ void ParticleSystem::settle() const {
   std::fill(owedFrom_.begin(), owedFrom_.end(), 0u);
 }
 
+void ParticleSystem::removeDead(std::size_t dead) {
+  std::size_t n = particles_.size();
+  for (std::size_t i = 0; i < n && dead > 0;) {
+    if (!(remaining_[i] <= 0.0f)) {
+      ++i;
+      continue;
+    }
+    --n;
+    --dead;
+    if (i != n) {
+      particles_[i] = particles_[n];
+      remaining_[i] = remaining_[n];
+      owedFrom_[i] = owedFrom_[n];
+    }
+  }
+  particles_.resize(n);
+  remaining_.resize(n);
+  owedFrom_.resize(n);
+}
+
 void ParticleSystem::simulate(float dt) {
   if (dt <= 0.0f) return;
   if (!particles_.empty()) {
     ++changes_;
     if (steps_.size() == kMaxOwedSteps) settle();
     steps_.push_back({dt, Vector3::down() * (kGravity * gravityModifier_) * dt});
-    // Each particle ages; the dead are replaced by the last (its turn at this slot comes next).
-    // The living owe this step's motion.
-    Particle* data = particles_.data();
-    std::uint32_t* owed = owedFrom_.data();
-    std::size_t n = particles_.size();
-    for (std::size_t i = 0; i < n;) {
-      Particle& p = data[i];
-      p.remainingLifetime -= dt;
-      if (p.remainingLifetime <= 0.0f) {
-        --n;
-        if (i != n) {
-          p = data[n];
-          owed[i] = owed[n];
-        }
-        continue;
-      }
-      ++i;
+    // Each particle ages; the living owe this step's motion.
+    float* remaining = remaining_.data();
+    const std::size_t count = remaining_.size();
+    std::size_t dead = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      remaining[i] -= dt;
+      dead += remaining[i] <= 0.0f ? 1 : 0;
     }
-    particles_.resize(n);
-    owedFrom_.resize(n);
-    if (n == 0) steps_.clear();
+    if (dead > 0) removeDead(dead);
+    if (particles_.empty()) steps_.clear();
   }
   if (!playing_) return;
   time_ += dt;

@@ -5,6 +5,7 @@
 // the motion of particles that die unseen.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -114,6 +115,8 @@ class ParticleSystem : public Component {
   void emitOne();
   // Makes the motion the live particles owe, step by step as each step would have made it.
   void settle() const;
+  // Replaces each dead particle by the last one, whose turn at that slot comes next.
+  void removeDead(std::size_t dead);
 
   Color startColor_ = Color::white();
   float startSpeed_ = 5.0f;
@@ -134,13 +137,15 @@ class ParticleSystem : public Component {
   float time_ = 0.0f;
   double emitDebt_ = 0.0;  // fractional particles owed to the emission rate
   std::uint32_t rng_ = 1;
-  // The particles as of their last move; owedFrom_[i] is the first of steps_ particle i has not
-  // made yet (those since it was born or last moved).
+  // The particles as of their last move; remaining_[i] is particle i's remaining lifetime now
+  // (aged in a pass of its own), owedFrom_[i] the first of steps_ it has not made yet (those
+  // since it was born or last moved).
   struct Step {
     float dt;
     Vector3 fall;  // what gravity added to the velocity
   };
   mutable std::vector<Particle> particles_;
+  std::vector<float> remaining_;
   mutable std::vector<std::uint32_t> owedFrom_;
   mutable std::vector<Step> steps_;
   std::uint64_t changes_ = 0;
