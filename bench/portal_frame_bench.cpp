@@ -1,6 +1,7 @@
 // Drawing cost on the headless GL context against the fill limit, measured in one run: the
 // portal visit's frame once the portal is open, and the lit bench room, each beside a bare fill
-// (a clear and one unlit full-screen quad) of the same two 512 x 512 eye buffers. Prints the
+// (a clear and one unlit full-screen quad) of the same two 512 x 512 eye buffers, and that fill
+// through the visit's post-processing (what the look costs by itself). Prints the
 // milliseconds per frame (median of several rounds, the GPU waited for) and the ratios. The
 // software rasterizer spreads over LP_NUM_THREADS threads (all cores unless set); on a busy
 // machine LP_NUM_THREADS=1 gives steadier ratios.
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "bench/stereo_room.h"
+#include "engine/render/camera_pipeline_settings.h"
 #include "engine/render/gl/gl_render_backend.h"
 #include "engine/render/gl/gl_renderer.h"
 #include "engine/render/gl/image.h"
@@ -67,8 +69,9 @@ std::unique_ptr<engine::GlRenderer> headless(engine::World& world) {
   return renderer;
 }
 
-// A clear and one unlit quad over the whole view of each eye.
-bool bareFill(Figure& out, std::string& renderer) {
+// A clear and one unlit quad over the whole view of each eye; `postProcessed`: through the
+// visit's post-processing (high range, bloom, tone mapping), what its look costs by itself.
+bool bareFill(Figure& out, std::string& renderer, bool postProcessed = false) {
   engine::World world(benchPlatform());
   auto gl = headless(world);
   if (!gl) return false;
@@ -77,7 +80,14 @@ bool bareFill(Figure& out, std::string& renderer) {
   bench::benchObject(world, "Fill", quad,
                      bench::benchMaterial(world, "Unlit/Color", {0.3f, 0.6f, 0.9f, 1}),
                      {0, 1.6f, -1.5f});
-  bench::benchHead(world);
+  engine::Camera& head = bench::benchHead(world);
+  if (postProcessed) {
+    auto& post = head.sceneObject().addComponent<engine::CameraPipelineSettings>();
+    post.setRenderPostProcessing(true);
+    post.setToneMapping(engine::ToneMapping::Clamp);
+    post.setBloomThreshold(1.4f);
+    post.setBloomIntensity(0.5f);
+  }
   out = measure(world, *gl);
   renderer = gl->rendererName();
   // The quad must cover the eyes edge to edge, or the reference would be too cheap.
@@ -128,12 +138,16 @@ void print(const char* name, const Figure& f, const Figure& fill) {
 }  // namespace
 
 int main() {
-  Figure fill, portal, portalCpu, room;
+  Figure fill, postFill, portal, portalCpu, room;
   std::string renderer;
-  if (!bareFill(fill, renderer) || !openPortal(portal, portalCpu) || !litRoom(room)) return 1;
+  if (!bareFill(fill, renderer) || !bareFill(postFill, renderer, true) ||
+      !openPortal(portal, portalCpu) || !litRoom(room)) {
+    return 1;
+  }
   std::printf("%s, 2 eyes of %d x %d, median of %d rounds of %d frames\n", renderer.c_str(),
               kEyeSize, kEyeSize, kRounds, kFramesPerRound);
   print("bare fill (clear + full quad)", fill, fill);
+  print("  post-processed as the visit", postFill, fill);
   print("open portal frame (target <= 6x)", portal, fill);
   print("  of which without drawing", portalCpu, fill);
   print("bench room, lit, two portal views", room, fill);
