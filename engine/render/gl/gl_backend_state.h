@@ -182,7 +182,9 @@ struct GlRenderBackend::State {
   // gl_debug_lines.cpp) ---
   GlProgram* effectProgram(std::unique_ptr<GlProgram>& slot, const GlShaderSource& source);
   // One triangle over `rect` of the target with the program in use, v_uv 0..1 across it.
-  void drawFullScreen(GlRenderTarget& target, const PixelRect& rect);
+  // `replacesPixels`: the pass gives each pixel its colour unblended, so where rect is the
+  // whole of a multisampled target the colour goes into its sampled texture alone.
+  void drawFullScreen(GlRenderTarget& target, const PixelRect& rect, bool replacesPixels = false);
   // `viewport` is the colour pass's, on its target; the texture follows the colour target's
   // layout, `displayStereo` when the eyes go to the eye buffers (side by side in the texture).
   void drawDepthNormals(const CameraRenderData& data, const Rect& viewport, bool displayStereo,

@@ -54,8 +54,12 @@ GlProgram* GlRenderBackend::State::effectProgram(std::unique_ptr<GlProgram>& slo
   return slot->ok() ? slot.get() : nullptr;
 }
 
-void GlRenderBackend::State::drawFullScreen(GlRenderTarget& target, const PixelRect& rect) {
-  glBindFramebuffer(GL_FRAMEBUFFER, target.drawFramebuffer());
+void GlRenderBackend::State::drawFullScreen(GlRenderTarget& target, const PixelRect& rect,
+                                            bool replacesPixels) {
+  const bool pixelsOnly = replacesPixels && target.samples() > 1 && rect.x == 0 && rect.y == 0 &&
+                          rect.width == target.width() && rect.height == target.height();
+  glBindFramebuffer(GL_FRAMEBUFFER,
+                    pixelsOnly ? target.resolvedDrawFramebuffer() : target.drawFramebuffer());
   glViewport(rect.x, rect.y, rect.width, rect.height);
   glScissor(rect.x, rect.y, rect.width, rect.height);
   glEnable(GL_SCISSOR_TEST);
@@ -78,7 +82,11 @@ void GlRenderBackend::State::drawFullScreen(GlRenderTarget& target, const PixelR
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);
   glDisable(GL_SCISSOR_TEST);
-  target.markDrawn();
+  if (pixelsOnly) {
+    target.markResolvedDrawn();
+  } else {
+    target.markDrawn();
+  }
   ++stats.drawCalls;
 }
 

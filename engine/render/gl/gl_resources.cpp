@@ -361,10 +361,36 @@ GlRenderTarget::~GlRenderTarget() {
   --device_->counts().renderTargets;
 }
 
+GLuint GlRenderTarget::drawFramebuffer() {
+  if (msaaFbo_ == 0) return fbo_;
+  if (samplesBehind_) {
+    samplesBehind_ = false;
+    // A single-sample source gives each destination sample its pixel's value.
+    GlFramebufferScope keep;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, msaaFbo_);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+  }
+  return msaaFbo_;
+}
+
+void GlRenderTarget::markResolvedDrawn() {
+  if (msaaFbo_ == 0) {
+    markDrawn();
+    return;
+  }
+  samplesBehind_ = true;
+  dirty_ = mips_;  // only the mips are stale
+}
+
 void GlRenderTarget::resolve() {
   if (!dirty_) return;
   dirty_ = false;
-  if (msaaFbo_ != 0) {
+  if (msaaFbo_ != 0 && !samplesBehind_) {
     GlFramebufferScope keep;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
     const bool averaged = !depthOnly_ && device_->sampleResolve().resolve(

@@ -112,7 +112,9 @@ class GlRenderTarget final : public BackendResource {
   bool isDepthFormat() const { return depthOnly_; }
   const RenderTextureDescriptor& descriptor() const { return descriptor_; }
 
-  GLuint drawFramebuffer() const { return msaaFbo_ != 0 ? msaaFbo_ : fbo_; }
+  // The framebuffer to draw into (or copy from). Samples left behind by a draw into the sampled
+  // texture first take their pixel's colour again; framebuffer bindings are kept.
+  GLuint drawFramebuffer();
   // The single-sample framebuffer holding the sampled texture; call resolve() first.
   GLuint resolvedFramebuffer() const { return fbo_; }
   // The texture shaders sample: colour, or depth for the Depth format.
@@ -120,6 +122,12 @@ class GlRenderTarget final : public BackendResource {
 
   // Drawing happened: samples and mips are stale.
   void markDrawn() { dirty_ = true; }
+  // For a pass that gives every pixel of the target one colour (a full-screen composite, depth
+  // untouched): it may draw into the sampled texture straight away, which is what drawing every
+  // sample and resolving them would give, and the samples follow only if drawn into again.
+  // Returns that framebuffer; call markResolvedDrawn() after.
+  GLuint resolvedDrawFramebuffer() const { return fbo_; }
+  void markResolvedDrawn();
   // Resolves samples and rebuilds mips when stale; framebuffer bindings are kept.
   void resolve();
 
@@ -139,6 +147,7 @@ class GlRenderTarget final : public BackendResource {
   bool depthOnly_ = false;
   bool mips_ = false;
   bool dirty_ = false;
+  bool samplesBehind_ = false;  // the sampled texture was drawn into since the samples were
   GLuint fbo_ = 0, colorTexture_ = 0, depthTexture_ = 0, depthBuffer_ = 0;
   GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
 };

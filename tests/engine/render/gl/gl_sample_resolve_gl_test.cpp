@@ -83,7 +83,7 @@ void main() { o_color = vec4(3.0, 0.6, 0.2, 0.7); })",
   }
 
   // The same samples resolved by a framebuffer blit into a plain texture of the same format.
-  static std::vector<float> blitResolved(const GlRenderTarget& target, GLenum internal) {
+  static std::vector<float> blitResolved(GlRenderTarget& target, GLenum internal) {
     GLuint texture = 0, framebuffer = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
