@@ -264,7 +264,7 @@ void GlRenderBackend::State::renderPostProcessed(const CameraRenderData& data,
               data.bloomIntensity);
   bindSource(*composite, GL_TEXTURE0, *scene);
   bindSource(*composite, GL_TEXTURE1, level(0));
-  drawFullScreen(target, rect);
+  drawFullScreen(target, rect, true);  // unblended, every pixel of rect
   glActiveTexture(GL_TEXTURE0);
 }
 
