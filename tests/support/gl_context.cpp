@@ -1,8 +1,11 @@
 #include "tests/support/gl_context.h"
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "engine/render/gl/gl_context.h"
+#include "engine/render/gl/gl_shader_stage.h"
 
 namespace test_support {
 
@@ -38,6 +41,49 @@ void GlDeviceTest::SetUp() {
   ASSERT_NE(context, nullptr) << "EGL gave no headless OpenGL context: " << error;
   device = std::make_shared<GlDevice>(std::move(context));
   device->makeCurrent();
+}
+
+FlatTriangles::FlatTriangles(std::initializer_list<float> corners)
+    : count_(static_cast<int>(corners.size() / 2)) {
+  const GLuint vs = compileGlStage(GL_VERTEX_SHADER, R"(#version 330 core
+layout(location = 0) in vec2 a_position;
+void main() { gl_Position = vec4(a_position, 0.0, 1.0); })",
+                                   log_);
+  const GLuint fs = compileGlStage(GL_FRAGMENT_SHADER, R"(#version 330 core
+uniform vec4 u_color;
+out vec4 o_color;
+void main() { o_color = u_color; })",
+                                   log_);
+  program_ = linkGlProgram(vs, fs, log_);
+  const std::vector<float> data(corners);
+  glGenVertexArrays(1, &vao_);
+  glBindVertexArray(vao_);
+  glGenBuffers(1, &vbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+               GL_STATIC_DRAW);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glEnableVertexAttribArray(0);
+  glBindVertexArray(0);
+}
+
+FlatTriangles::~FlatTriangles() {
+  glDeleteBuffers(1, &vbo_);
+  glDeleteVertexArrays(1, &vao_);
+  glDeleteProgram(program_);
+}
+
+void FlatTriangles::draw(Color color, int index) const {
+  glUseProgram(program_);
+  glUniform4f(glGetUniformLocation(program_, "u_color"), color.r, color.g, color.b, color.a);
+  glBindVertexArray(vao_);
+  if (index < 0) {
+    glDrawArrays(GL_TRIANGLES, 0, count_);
+  } else {
+    glDrawArrays(GL_TRIANGLES, index * 3, 3);
+  }
+  glBindVertexArray(0);
+  glUseProgram(0);
 }
 
 void GlSceneTest::SetUp() {

@@ -42,6 +42,30 @@ class GlDeviceTest : public ::testing::Test {
   std::shared_ptr<engine::GlDevice> device;
 };
 
+// Triangles given in clip space (x, y pairs, three corners each), drawn in one flat colour into
+// whatever framebuffer and viewport are bound; for the GL back end's own tests. Needs a current
+// context from construction to destruction.
+class FlatTriangles {
+ public:
+  explicit FlatTriangles(std::initializer_list<float> corners);
+  FlatTriangles(const FlatTriangles&) = delete;
+  FlatTriangles& operator=(const FlatTriangles&) = delete;
+  ~FlatTriangles();
+
+  bool ok() const { return program_ != 0; }
+  const std::string& log() const { return log_; }
+  GLuint program() const { return program_; }
+  GLuint vertexArray() const { return vao_; }
+  // Triangle `index` (0 the first), or all of them when index < 0. Leaves no program or vertex
+  // array bound.
+  void draw(engine::Color color, int index = -1) const;
+
+ private:
+  std::string log_;
+  GLuint program_ = 0, vao_ = 0, vbo_ = 0;
+  int count_ = 0;
+};
+
 class GlSceneTest : public ::testing::Test {
  protected:
   void SetUp() override;

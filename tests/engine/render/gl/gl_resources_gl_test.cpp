@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/render/gl/gl_resources.h"
-#include "engine/render/gl/gl_shader_stage.h"
 #include "tests/support/gl_context.h"
 
 namespace engine {
@@ -21,36 +20,14 @@ class ResolvedDrawTest : public test_support::GlDeviceTest {
   void SetUp() override {
     GlDeviceTest::SetUp();
     if (!device) return;
-    std::string log;
-    const GLuint vs = compileGlStage(GL_VERTEX_SHADER, R"(#version 330 core
-layout(location = 0) in vec2 a_position;
-void main() { gl_Position = vec4(a_position, 0.0, 1.0); })",
-                                     log);
-    const GLuint fs = compileGlStage(GL_FRAGMENT_SHADER, R"(#version 330 core
-uniform vec4 u_color;
-out vec4 o_color;
-void main() { o_color = u_color; })",
-                                     log);
-    program = linkGlProgram(vs, fs, log);
-    ASSERT_NE(program, 0u) << log;
     // A full-screen triangle, then the slanted one.
-    const float corners[] = {-1.0f, -1.0f, 3.0f,  -1.0f,  -1.0f,  3.0f,
-                             -1.0f, -1.0f, 0.93f, -0.71f, -0.57f, 0.98f};
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glGenBuffers(1, &vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glEnableVertexAttribArray(0);
-    glBindVertexArray(0);
+    triangles = std::make_unique<test_support::FlatTriangles>(std::initializer_list<float>{
+        -1.0f, -1.0f, 3.0f, -1.0f, -1.0f, 3.0f, -1.0f, -1.0f, 0.93f, -0.71f, -0.57f, 0.98f});
+    ASSERT_TRUE(triangles->ok()) << triangles->log();
   }
   void TearDown() override {
-    if (!device) return;
-    device->makeCurrent();
-    glDeleteBuffers(1, &vbo);
-    glDeleteVertexArrays(1, &vao);
-    glDeleteProgram(program);
+    if (device) device->makeCurrent();
+    triangles.reset();
   }
 
   std::unique_ptr<GlRenderTarget> target() {
@@ -64,16 +41,11 @@ void main() { o_color = u_color; })",
     return t;
   }
 
-  // first: 0 the full-screen triangle, 3 the slanted one.
-  void draw(GLuint framebuffer, int first, Color c) {
+  // triangle: 0 the full-screen one, 1 the slanted one.
+  void draw(GLuint framebuffer, int triangle, Color c) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, kSize, kSize);
-    glUseProgram(program);
-    glUniform4f(glGetUniformLocation(program, "u_color"), c.r, c.g, c.b, c.a);
-    glBindVertexArray(vao);
-    glDrawArrays(GL_TRIANGLES, first, 3);
-    glBindVertexArray(0);
-    glUseProgram(0);
+    triangles->draw(c, triangle);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
@@ -86,7 +58,7 @@ void main() { o_color = u_color; })",
     return out;
   }
 
-  GLuint program = 0, vao = 0, vbo = 0;
+  std::unique_ptr<test_support::FlatTriangles> triangles;
   const Color fill{0.2f, 0.5f, 0.9f, 1.0f};
   const Color over{1.0f, 0.8f, 0.1f, 1.0f};
 };
@@ -105,9 +77,9 @@ TEST_F(ResolvedDrawTest, AFillIntoTheSampledTextureThenDrawingGivesWhatTheSample
 
   // Drawn over afterwards: the samples must have taken the fill first, or the uncovered samples
   // of the triangle's edge pixels (and everything outside it) would show what they held before.
-  draw(sampled->drawFramebuffer(), 3, over);
+  draw(sampled->drawFramebuffer(), 1, over);
   sampled->markDrawn();
-  draw(direct->drawFramebuffer(), 3, over);
+  draw(direct->drawFramebuffer(), 1, over);
   direct->markDrawn();
   const std::vector<std::uint8_t> want = pixels(*sampled);
   EXPECT_EQ(pixels(*direct), want) << "drawn over";

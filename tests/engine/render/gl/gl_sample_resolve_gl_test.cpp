@@ -6,7 +6,6 @@
 
 #include "engine/render/gl/gl_resources.h"
 #include "engine/render/gl/gl_sample_resolve.h"
-#include "engine/render/gl/gl_shader_stage.h"
 #include "tests/support/gl_context.h"
 
 namespace engine {
@@ -20,33 +19,13 @@ class SampleResolveTest : public test_support::GlDeviceTest {
   void SetUp() override {
     GlDeviceTest::SetUp();
     if (!device) return;
-    std::string log;
-    const GLuint vs = compileGlStage(GL_VERTEX_SHADER, R"(#version 330 core
-layout(location = 0) in vec2 a_position;
-void main() { gl_Position = vec4(a_position, 0.0, 1.0); })",
-                                     log);
-    const GLuint fs = compileGlStage(GL_FRAGMENT_SHADER, R"(#version 330 core
-out vec4 o_color;
-void main() { o_color = vec4(3.0, 0.6, 0.2, 0.7); })",
-                                     log);
-    program = linkGlProgram(vs, fs, log);
-    ASSERT_NE(program, 0u) << log;
-    const float corners[] = {-1.0f, -1.0f, 0.93f, -0.71f, -0.57f, 0.98f};
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glGenBuffers(1, &vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glEnableVertexAttribArray(0);
-    glBindVertexArray(0);
+    triangle = std::make_unique<test_support::FlatTriangles>(
+        std::initializer_list<float>{-1.0f, -1.0f, 0.93f, -0.71f, -0.57f, 0.98f});
+    ASSERT_TRUE(triangle->ok()) << triangle->log();
   }
   void TearDown() override {
-    if (!device) return;
-    device->makeCurrent();
-    glDeleteBuffers(1, &vbo);
-    glDeleteVertexArrays(1, &vao);
-    glDeleteProgram(program);
+    if (device) device->makeCurrent();
+    triangle.reset();
   }
 
   std::unique_ptr<GlRenderTarget> drawn(RenderTextureFormat format, int samples) {
@@ -63,11 +42,7 @@ void main() { o_color = vec4(3.0, 0.6, 0.2, 0.7); })",
     glViewport(0, 0, kSize, kSize);
     glClearColor(0.0f, 0.1f, 0.4f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glUseProgram(program);
-    glBindVertexArray(vao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindVertexArray(0);
-    glUseProgram(0);
+    triangle->draw({3.0f, 0.6f, 0.2f, 0.7f});
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     target->markDrawn();
     return target;
@@ -100,7 +75,7 @@ void main() { o_color = vec4(3.0, 0.6, 0.2, 0.7); })",
     return out;
   }
 
-  GLuint program = 0, vao = 0, vbo = 0;
+  std::unique_ptr<test_support::FlatTriangles> triangle;
 };
 
 TEST_F(SampleResolveTest, AveragesEverySampleAsABlitDoes) {
@@ -139,8 +114,8 @@ TEST_F(SampleResolveTest, LeavesTheStateItTouchesAsItFoundIt) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, otherTexture);
   glActiveTexture(GL_TEXTURE3);
-  glUseProgram(program);
-  glBindVertexArray(vao);
+  glUseProgram(triangle->program());
+  glBindVertexArray(triangle->vertexArray());
   glViewport(1, 2, 3, 4);
   glEnable(GL_SCISSOR_TEST);
   glScissor(0, 0, 1, 1);
@@ -161,9 +136,9 @@ TEST_F(SampleResolveTest, LeavesTheStateItTouchesAsItFoundIt) {
   glGetIntegerv(GL_TEXTURE_BINDING_2D_MULTISAMPLE, &value);
   EXPECT_EQ(static_cast<GLuint>(value), otherTexture);
   glGetIntegerv(GL_CURRENT_PROGRAM, &value);
-  EXPECT_EQ(static_cast<GLuint>(value), program);
+  EXPECT_EQ(static_cast<GLuint>(value), triangle->program());
   glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &value);
-  EXPECT_EQ(static_cast<GLuint>(value), vao);
+  EXPECT_EQ(static_cast<GLuint>(value), triangle->vertexArray());
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &value);
   EXPECT_EQ(value, 0);
   GLint viewport[4] = {};
