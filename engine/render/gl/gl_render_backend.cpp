@@ -126,6 +126,13 @@ void GlRenderBackend::State::renderPass(const CameraRenderData& data, GlRenderTa
     const Color& c = data.backgroundColor;
     glClearColor(c.r, c.g, c.b, c.a);
     glClearDepth(1.0);
+    // Nothing draws with stencil; clearing it along with depth (to all ones, like far depth)
+    // lets the driver fill whole words instead of keeping the stencil bits of each.
+    if ((clear & GL_DEPTH_BUFFER_BIT) != 0) {
+      glStencilMask(0xFF);
+      glClearStencil(0xFF);
+      clear |= GL_STENCIL_BUFFER_BIT;
+    }
     glClear(clear);
   }
 
