@@ -35,7 +35,7 @@ if ! command -v flite >/dev/null || ! command -v sox >/dev/null || [ ! -x "$trai
   apt-get install -y flite sox python3 sphinxtrain pocketsphinx pocketsphinx-en-us
 fi
 cmake --build "$build" --target speech_adaptation_features -j "$jobs"
-features="$build/tools/speech_adaptation/speech_adaptation_features"
+features="$build/native/speech_recognizer/speech_adaptation_features"
 
 mkdir -p "$work"/{spoken,streams,feats,acc}
 cd "$work"
