@@ -3,6 +3,7 @@
 #include <pocketsphinx.h>
 #include <sphinxbase/cmd_ln.h>
 
+#include <cstdint>
 #include <system_error>
 
 namespace native {
@@ -28,9 +29,10 @@ bool NoiseAdaptation::setup(ps_decoder_s* decoder, const std::filesystem::path& 
     return false;
   // The decoder reloads its means from the file its configuration names under "_mean".
   const char* own = cmd_ln_str_r(ps_get_config(decoder), "_mean");
+  if (!own) return false;
   // Means of another model would not fit this one's mixtures.
-  if (!own || std::filesystem::file_size(means, error) != std::filesystem::file_size(own, error))
-    return false;
+  const std::uintmax_t size = std::filesystem::file_size(means, error);
+  if (error || size != std::filesystem::file_size(own, error) || error) return false;
   identity_ = ps_mllr_read(identity.string().c_str());
   if (!identity_) return false;
   modelMeans_ = own;

@@ -23,8 +23,9 @@ class NoiseAdaptation {
   static constexpr const char* kIdentityFile = "identity_mllr";
   // The voiced frames' signal-to-noise ratio as the front end measures it (dB): the adapted
   // means are taken below kEnterSnrDb and given up again at kLeaveSnrDb. Pink noise 10 dB under
-  // synthesized words measures about 7 here, brown noise 10 dB under them and pink 20 dB about
-  // 12 and 13, where the model's own means hear more.
+  // synthesized words measures about 7 here (with the adapted means a male voice hears 65 % of
+  // the chakra words, not 53 %), brown noise 10 dB under them about 12 and pink 20 dB about 13,
+  // where the model's own means hear more (pink 20 dB: 84 % of a female voice's words, not 60 %).
   static constexpr double kEnterSnrDb = 9.5;
   static constexpr double kLeaveSnrDb = 10.5;
 
