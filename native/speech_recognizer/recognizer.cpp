@@ -212,6 +212,7 @@ void Recognizer::reset() {
   grammarWords_.clear();
   pauseWord_.clear();
   cepstralMean_.clear();
+  noiseAdaptation_.clear();
   verifier_.clear();
   keyword_.clear();
   activeSearch_.clear();
@@ -284,9 +285,14 @@ bool Recognizer::setup(std::string_view acousticModelDir) {
   }
   cmd_ln_set_int_r(config.get(), "-topn", kTopGaussians);
   cmd_ln_t* settings = config.get();
-  const bool loads = modelLoadsInChild(dir, [settings] {
+  const bool loads = modelLoadsInChild(dir, [settings, &dir] {
     ps_decoder_t* trial = ps_init(settings);
-    const bool ok = trial != nullptr;
+    bool ok = trial != nullptr;
+    // The adapted means are read by the decoder too, and as unforgivingly.
+    NoiseAdaptation adaptation;
+    if (ok && adaptation.setup(trial, dir))
+      ok = adaptation.use(trial, true) && adaptation.use(trial, false);
+    adaptation.clear();
     ps_free(trial);
     return ok;
   });
@@ -309,6 +315,7 @@ bool Recognizer::setup(std::string_view acousticModelDir) {
     return false;
   }
   cepstralMean_.keepModelMean(decoder_.get());
+  if (noiseAdaptation_.setup(decoder_.get(), dir)) log_.write("means adapted to heavy noise found");
   log_.write("acoustic model loaded from '", dirText, "'");
   return true;
 }
@@ -547,6 +554,11 @@ bool Recognizer::processFrame(int16_t* frame) {
 }
 
 bool Recognizer::startUtterance(size_t replayFrames) {
+  const bool adapted = noiseAdaptation_.active();
+  if (!noiseAdaptation_.follow(decoder_.get(), frontEnd_.voicedSignalToNoiseDb()))
+    log_.write("the means adapted to heavy noise could not be switched");
+  if (adapted != noiseAdaptation_.active())
+    log_.write(noiseAdaptation_.active() ? "heavy noise: adapted means" : "model's own means");
   cepstralMean_.applyTo(decoder_.get());
   if (ps_start_utt(decoder_.get()) < 0) {
     log_.write("utterance could not start");

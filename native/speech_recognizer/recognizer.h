@@ -2,7 +2,8 @@
 // dictionary filled word by word, grammar and keyword searches, the front end that cleans the
 // incoming PCM and finds voice in it, the cepstral mean it gives the decoder, and the cutting of
 // the stream into utterances whose phrases are handed out as soon as they have settled, unless
-// they fit the audio too poorly to be what was said; results wait in a queue.
+// they fit the audio too poorly to be what was said; results wait in a queue. In heavy noise the
+// decoder hears with the model's means adapted to it, where the model folder has them.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "native/speech_recognizer/cepstral_mean.h"
 #include "native/speech_recognizer/decoder_log.h"
 #include "native/speech_recognizer/front_end.h"
+#include "native/speech_recognizer/noise_adaptation.h"
 #include "native/speech_recognizer/phrase_loop.h"
 #include "native/speech_recognizer/phrase_verifier.h"
 #include "native/speech_recognizer/recognizer_log.h"
@@ -152,6 +154,7 @@ class Recognizer {
   bool inUtterance_ = false;
   FrontEnd frontEnd_;
   CepstralMean cepstralMean_;
+  NoiseAdaptation noiseAdaptation_;
   FrameHistory history_;
   int voicedRun_ = 0;            // voiced frames in a row, outside an utterance
   int quietRun_ = 0;             // frames without voice in a row, inside one

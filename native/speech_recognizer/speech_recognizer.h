@@ -46,6 +46,12 @@ SPEECH_RECOGNIZER_API void setBaseGrammar(void* handle, const char* grammarName)
 // decoder, and for the one that checks doubtful phrases. The decoder scores each frame with the
 // 6 nearest Gaussians of each codebook rather than the usual 4, which hears faint and noisy words
 // better (they lie further from the few nearest clean speech) for a few percent more time.
+// Where the folder also holds "noise_means" (the model's Gaussian means adapted to speech in
+// heavy steady noise, as the front end leaves it) and "identity_mllr", the decoder hears with the
+// adapted means while the voiced frames stand less than about 10 dB above the noise (pink noise
+// 10 dB under the words measures about 7), and with the model's own otherwise; the switch is
+// made between utterances. The adaptation is tried in the child too: a damaged one gives 0; one
+// of the wrong size, or without its transform, is ignored.
 SPEECH_RECOGNIZER_API int32_t runRecognizerSetup(void* handle, const char* acousticModelDir);
 
 // Texts are checked before the decoder sees them; a refused one gives 0 (or, for setKeyword,
