@@ -157,6 +157,9 @@ struct GlRenderBackend::State {
 
   // --- Materials (gl_material_binding.cpp) ---
   GLuint textureOf(Texture* texture, const Pass* pass, int& width, int& height);
+  // The render target of `texture` when the pass may read its samples unresolved (multisampled,
+  // colour, not the pass's own target), else null.
+  GlRenderTarget* sampledTarget(Texture* texture, const Pass& pass);
   GlProgram* programFor(Shader& shader);
   void setMaterialUniforms(const Draw& draw, const Pass& pass);
   // Property lookup: the material's value, else the global, else the shader's default.
