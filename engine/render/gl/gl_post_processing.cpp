@@ -269,6 +269,8 @@ void GlRenderBackend::State::renderPostProcessed(const CameraRenderData& data,
     }
     renderPass(data, *scene, {half * width, 0, width, height}, e.view, e.projection, e.eyeIndex,
                clearsAll);
+    // A software driver starts on this eye while the next one is submitted.
+    if (half + 1 < halves) glFlush();
   }
   scene->resolve();
 
