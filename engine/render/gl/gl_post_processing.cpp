@@ -1,7 +1,8 @@
 // Post-processing of cameras that switch it on: the camera pass goes to a high-range buffer, its
 // bright parts (above 1) are blurred over a chain of ever smaller buffers into a bloom, and the
 // sum is tone mapped (ACES curve, or a clamp where the camera asks for it) into the camera's
-// viewport.
+// viewport. A stereo camera's eyes go side by side through one set of buffers, so each pass of
+// the chain runs once for both (a software driver waits for each pass before the next).
 #include <algorithm>
 #include <cstddef>
 #include <memory>
@@ -160,12 +161,13 @@ GlRenderTarget* ensureTarget(std::unique_ptr<GlRenderTarget>& slot,
   return slot.get();
 }
 
-// The buffers last used at this size, else the least recently used set (or a new one).
+// The buffers last used at this size (and split), else the least recently used set (or a new
+// one).
 GlEffectsState::PostBuffers& postBuffersFor(GlEffectsState& effects,
-                                            const RenderTextureDescriptor& scene) {
+                                            const RenderTextureDescriptor& scene, int halves) {
   GlEffectsState::PostBuffers* pick = nullptr;
   for (auto& b : effects.post) {
-    if (b.scene && b.scene->descriptor() == scene) {
+    if (b.scene && b.scene->descriptor() == scene && b.halves == halves) {
       pick = &b;
       break;
     }
@@ -179,6 +181,7 @@ GlEffectsState::PostBuffers& postBuffersFor(GlEffectsState& effects,
     }
   }
   pick->lastUse = ++effects.postUses;
+  pick->halves = halves;
   return *pick;
 }
 
@@ -223,7 +226,7 @@ void GlRenderBackend::State::renderPostProcessed(const CameraRenderData& data,
   const bool usable =
       width > 0 && height > 0 && prefilter && down && up && composite && first.hasColor();
   GlEffectsState::PostBuffers* buffers =
-      usable ? &postBuffersFor(effects, sceneDescriptor) : nullptr;
+      usable ? &postBuffersFor(effects, sceneDescriptor, halves) : nullptr;
   GlRenderTarget* scene =
       buffers ? ensureTarget(buffers->scene, device, sceneDescriptor, world) : nullptr;
   if (scene == nullptr) {
