@@ -91,6 +91,15 @@ struct Pass {
   float orientation = -1.0f;
 };
 
+// One eye's camera pass of a camera with post-processing, into `rect` of its target.
+struct EyePass {
+  GlRenderTarget* target = nullptr;
+  PixelRect rect;
+  Rect viewport01;  // the camera's viewport on the target, normalised
+  Matrix4x4 view, projection;
+  int eyeIndex = 0;
+};
+
 struct Draw {
   GlProgram* program = nullptr;
   const Material* material = nullptr;
@@ -120,8 +129,10 @@ struct GlRenderBackend::State {
   ~State();
 
   // --- Camera passes (gl_render_backend.cpp) ---
+  // `cleared`: the caller has already cleared the rect as the camera asks.
   void renderPass(const CameraRenderData& data, GlRenderTarget& target, const PixelRect& rect,
-                  const Matrix4x4& view, const Matrix4x4& projection, int eyeIndex);
+                  const Matrix4x4& view, const Matrix4x4& projection, int eyeIndex,
+                  bool cleared = false);
   void drawSky(Material& sky, const Pass& pass);
   void warnOnce(const Shader& shader, const std::string& message);
 
@@ -146,6 +157,9 @@ struct GlRenderBackend::State {
 
   // --- Materials (gl_material_binding.cpp) ---
   GLuint textureOf(Texture* texture, const Pass* pass, int& width, int& height);
+  // The render target of `texture` when the pass may read its samples unresolved (multisampled,
+  // colour, not the pass's own target), else null.
+  GlRenderTarget* sampledTarget(Texture* texture, const Pass& pass);
   GlProgram* programFor(Shader& shader);
   void setMaterialUniforms(const Draw& draw, const Pass& pass);
   // Property lookup: the material's value, else the global, else the shader's default.
@@ -189,10 +203,11 @@ struct GlRenderBackend::State {
   // layout, `displayStereo` when the eyes go to the eye buffers (side by side in the texture).
   void drawDepthNormals(const CameraRenderData& data, const Rect& viewport, bool displayStereo,
                         int eyeIndex, const Matrix4x4& view, const Matrix4x4& projection);
-  // The camera pass through an internal high-range buffer, then bloom and tone mapping into rect.
-  void renderPostProcessed(const CameraRenderData& data, GlRenderTarget& target,
-                           const PixelRect& rect, const Matrix4x4& view,
-                           const Matrix4x4& projection, int eyeIndex);
+  // The camera `passes` (one, or a stereo camera's two of one size, side by side)
+  // through an internal high-range buffer, then bloom and tone mapping into each eye's rect;
+  // each eye's depth-and-normals pass (`displayStereo` as there) comes before its camera pass.
+  void renderPostProcessed(const CameraRenderData& data, std::span<const EyePass> passes,
+                           bool displayStereo);
   void drawDebugLines(std::span<const DebugLine> lines, const Pass& pass);
 
   World& world;

@@ -159,9 +159,26 @@ int GlRenderBackend::State::variantFor(const Draw& draw, const Pass& pass) {
       if (vectorValue(m, s, refractionId, {}).x != 0.0f) {
         v |= 2;
       } else if (Texture* view = textureValue(m, (v & 1) != 0 ? texRightId : texLeftId)) {
+        const GlRenderTarget* samples = sampledTarget(view, pass);
         int width = 0, height = 0;
-        textureOf(view, &pass, width, height);
-        if (width == pass.viewport.width && height == pass.viewport.height) v |= 8;
+        if (samples != nullptr) {
+          width = samples->width();
+          height = samples->height();
+        } else {
+          textureOf(view, &pass, width, height);
+        }
+        if (width == pass.viewport.width && height == pass.viewport.height) {
+          v |= 8;
+          // Fetched texel by texel, a multisampled view averages its samples in the draw.
+          if (samples != nullptr) {
+            v |= samples->storedSamples() << 4;
+            const RenderTextureFormat f = samples->descriptor().format;
+            if (f == RenderTextureFormat::Default || f == RenderTextureFormat::ARGB32 ||
+                f == RenderTextureFormat::R8) {
+              v |= 512;
+            }
+          }
+        }
       }
       for (const int id : sphereIds) {
         if (0.5f * vectorValue(m, s, id, {}).w > 0.001f) v |= 4;

@@ -27,10 +27,12 @@ struct GlEffectsState {
   std::unique_ptr<GlProgram> bloomPrefilter, bloomDown, bloomUp, composite;
   // Post-processing of one viewport size: the camera's image in high range, and the bloom chain
   // (half size, then halving). A few sizes are kept, so cameras of different sizes do not make
-  // them anew every frame.
+  // them anew every frame. A stereo pair keeps both eyes side by side in one set (`halves` 2),
+  // each level twice as wide as one eye's.
   struct PostBuffers {
     std::unique_ptr<GlRenderTarget> scene;
     std::vector<std::unique_ptr<GlRenderTarget>> bloom;
+    int halves = 1;
     std::uint64_t lastUse = 0;
   };
   static constexpr std::size_t kPostBufferSets = 4;

@@ -8,6 +8,7 @@
 #include "engine/render/gl/gl_application_shaders.h"
 #include "engine/render/gl/gl_backend_state.h"
 #include "engine/render/gl/gl_device.h"
+#include "engine/render/gl/gl_sample_resolve.h"
 #include "engine/render/material.h"
 #include "engine/render/shader.h"
 #include "engine/render/texture.h"
@@ -54,6 +55,15 @@ GLuint GlRenderBackend::State::textureOf(Texture* texture, const Pass* pass, int
     return gpu->name();
   }
   return white;
+}
+
+GlRenderTarget* GlRenderBackend::State::sampledTarget(Texture* texture, const Pass& pass) {
+  auto* rt = dynamic_cast<RenderTexture*>(texture);
+  if (rt == nullptr || !rt->isCreated()) return nullptr;
+  GlRenderTarget* target = targetOf(*rt);
+  if (target == nullptr || target == pass.target || target->sampleTexture() == 0) return nullptr;
+  const int samples = target->storedSamples();
+  return samples >= 2 && samples <= GlSampleResolve::kMaxSamples ? target : nullptr;
 }
 
 GlProgram* GlRenderBackend::State::programFor(Shader& shader) {
@@ -104,6 +114,14 @@ void GlRenderBackend::State::setMaterialUniforms(const Draw& draw, const Pass& p
         break;
       }
       case GlUniform::Reads::Value: {
+        if (u.unit >= 0 && u.type == GL_SAMPLER_2D_MULTISAMPLE) {
+          // Only a variant that found the texture multisampled reads its samples.
+          const GlRenderTarget* target =
+              main ? nullptr : sampledTarget(textureValue(m, u.propertyId), pass);
+          glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.unit));
+          glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, target ? target->sampleTexture() : 0);
+          break;
+        }
         if (u.unit >= 0) {
           int w = 0, h = 0;
           Texture* value = main ? nullptr : textureValue(m, u.propertyId);

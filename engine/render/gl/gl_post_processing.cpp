@@ -1,9 +1,12 @@
 // Post-processing of cameras that switch it on: the camera pass goes to a high-range buffer, its
 // bright parts (above 1) are blurred over a chain of ever smaller buffers into a bloom, and the
 // sum is tone mapped (ACES curve, or a clamp where the camera asks for it) into the camera's
-// viewport.
+// viewport. A stereo camera's eyes go side by side through one set of buffers, so each pass of
+// the chain runs once for both (a software driver waits for each pass before the next).
 #include <algorithm>
+#include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "engine/core/world.h"
@@ -33,14 +36,26 @@ in vec2 v_uv;
 out vec4 o_color;
 uniform sampler2D mindful_Source;
 uniform vec2 mindful_SourceTexel;  // 1 / source size
+// 2 when the buffers hold both eyes side by side, each filtered as if it were alone.
+uniform float mindful_Halves;
+
+// The source's x range, between the centres of the edge texels of the half this fragment lies
+// in: a bilinear tap clamped there reads what clamp-to-edge at that half's own edges reads.
+vec2 halfRange() {
+  float h = min(floor(v_uv.x * mindful_Halves), mindful_Halves - 1.0);
+  return vec2(h, h + 1.0) / mindful_Halves + vec2(0.5, -0.5) * mindful_SourceTexel.x;
+}
+
+vec3 tap(vec2 uv, vec2 range) {
+  return texture(mindful_Source, vec2(clamp(uv.x, range.x, range.y), uv.y)).rgb;
+}
 
 // Four bilinear taps between the texels around the point: a box over 4 x 4 source texels.
 vec3 box4(vec2 uv) {
   vec2 d = mindful_SourceTexel;
-  return 0.25 * (texture(mindful_Source, uv + vec2(-d.x, -d.y)).rgb +
-                 texture(mindful_Source, uv + vec2(d.x, -d.y)).rgb +
-                 texture(mindful_Source, uv + vec2(-d.x, d.y)).rgb +
-                 texture(mindful_Source, uv + vec2(d.x, d.y)).rgb);
+  vec2 range = halfRange();
+  return 0.25 * (tap(uv + vec2(-d.x, -d.y), range) + tap(uv + vec2(d.x, -d.y), range) +
+                 tap(uv + vec2(-d.x, d.y), range) + tap(uv + vec2(d.x, d.y), range));
 }
 )";
 
@@ -77,25 +92,33 @@ void main() {
   vec2 wb = (1.0 + 2.0 * f) * 0.25;  // texels i + 1 and i + 2
   vec2 a = (i - 0.5 + (2.0 - f) / (3.0 - 2.0 * f)) / size;
   vec2 b = (i + 1.5 + f / (1.0 + 2.0 * f)) / size;
-  vec3 c = wa.x * wa.y * texture(mindful_Source, a).rgb +
-           wb.x * wa.y * texture(mindful_Source, vec2(b.x, a.y)).rgb +
-           wa.x * wb.y * texture(mindful_Source, vec2(a.x, b.y)).rgb +
-           wb.x * wb.y * texture(mindful_Source, b).rgb;
+  vec2 range = halfRange();
+  vec3 c = wa.x * wa.y * tap(a, range) + wb.x * wa.y * tap(vec2(b.x, a.y), range) +
+           wa.x * wb.y * tap(vec2(a.x, b.y), range) + wb.x * wb.y * tap(b, range);
   o_color = vec4(c, 1.0);
 }
 )";
 
+// Draws one eye's viewport from its half of the buffers (mindful_Half of mindful_Halves).
 constexpr std::string_view kComposite = R"(
 uniform sampler2D mindful_Bloom;
+uniform float mindful_Half;
 uniform int mindful_Aces;  // 0: clamp only
 uniform float mindful_BloomIntensity;
 vec3 aces(vec3 x) {
   return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
 }
 void main() {
-  // The scene buffer is as large as the viewport: one texel per pixel.
-  vec4 scene = texelFetch(mindful_Source, ivec2(v_uv * vec2(textureSize(mindful_Source, 0))), 0);
-  vec3 bloom = texture(mindful_Bloom, v_uv).rgb * mindful_BloomIntensity;
+  // The scene buffer's half is as large as the viewport: one texel per pixel.
+  ivec2 size = textureSize(mindful_Source, 0);
+  int eyeWidth = size.x / int(mindful_Halves);
+  ivec2 texel = ivec2(v_uv * vec2(eyeWidth, size.y)) + ivec2(int(mindful_Half) * eyeWidth, 0);
+  vec4 scene = texelFetch(mindful_Source, texel, 0);
+  float bloomTexel = 1.0 / float(textureSize(mindful_Bloom, 0).x);
+  vec2 range = vec2(mindful_Half, mindful_Half + 1.0) / mindful_Halves +
+               vec2(0.5, -0.5) * bloomTexel;
+  float x = clamp((mindful_Half + v_uv.x) / mindful_Halves, range.x, range.y);
+  vec3 bloom = texture(mindful_Bloom, vec2(x, v_uv.y)).rgb * mindful_BloomIntensity;
   vec3 c = max(scene.rgb, vec3(0.0)) + bloom;
   o_color = vec4(mindful_Aces != 0 ? aces(c) : clamp(c, 0.0, 1.0), scene.a);
 }
@@ -138,12 +161,13 @@ GlRenderTarget* ensureTarget(std::unique_ptr<GlRenderTarget>& slot,
   return slot.get();
 }
 
-// The buffers last used at this size, else the least recently used set (or a new one).
+// The buffers last used at this size (and split), else the least recently used set (or a new
+// one).
 GlEffectsState::PostBuffers& postBuffersFor(GlEffectsState& effects,
-                                            const RenderTextureDescriptor& scene) {
+                                            const RenderTextureDescriptor& scene, int halves) {
   GlEffectsState::PostBuffers* pick = nullptr;
   for (auto& b : effects.post) {
-    if (b.scene && b.scene->descriptor() == scene) {
+    if (b.scene && b.scene->descriptor() == scene && b.halves == halves) {
       pick = &b;
       break;
     }
@@ -157,6 +181,7 @@ GlEffectsState::PostBuffers& postBuffersFor(GlEffectsState& effects,
     }
   }
   pick->lastUse = ++effects.postUses;
+  pick->halves = halves;
   return *pick;
 }
 
@@ -175,56 +200,91 @@ void bindSource(GlProgram& program, GLenum unit, const GlRenderTarget& source) {
 }  // namespace
 
 void GlRenderBackend::State::renderPostProcessed(const CameraRenderData& data,
-                                                 GlRenderTarget& target, const PixelRect& rect,
-                                                 const Matrix4x4& view, const Matrix4x4& projection,
-                                                 int eyeIndex) {
-  if (rect.width <= 0 || rect.height <= 0) return;
+                                                 std::span<const EyePass> passes,
+                                                 bool displayStereo) {
+  const auto depthNormals = [&](const EyePass& e) {
+    if (data.depthNormals != nullptr) {
+      drawDepthNormals(data, e.viewport01, displayStereo, e.eyeIndex, e.view, e.projection);
+    }
+  };
+  const int width = passes.front().rect.width, height = passes.front().rect.height;
+  const int halves = static_cast<int>(passes.size());
+  GlRenderTarget& first = *passes.front().target;
   GlProgram* prefilter = effectProgram(effects.bloomPrefilter, prefilterSource());
   GlProgram* down = effectProgram(effects.bloomDown, downSource());
   GlProgram* up = effectProgram(effects.bloomUp, upSource());
   GlProgram* composite = effectProgram(effects.composite, compositeSource());
+  // Both eyes of a stereo camera side by side in one scene buffer: one resolve and one bloom
+  // chain serve the pair.
   RenderTextureDescriptor sceneDescriptor;
-  sceneDescriptor.width = rect.width;
-  sceneDescriptor.height = rect.height;
+  sceneDescriptor.width = width * halves;
+  sceneDescriptor.height = height;
   sceneDescriptor.format = RenderTextureFormat::DefaultHDR;
   sceneDescriptor.depthBits = 24;
   // As many samples as the target, so its edges stay as smooth and its content can be copied in.
-  sceneDescriptor.antiAliasing = target.samples();
-  GlEffectsState::PostBuffers* buffers = prefilter && down && up && composite && target.hasColor()
-                                             ? &postBuffersFor(effects, sceneDescriptor)
-                                             : nullptr;
+  sceneDescriptor.antiAliasing = first.samples();
+  const bool usable =
+      width > 0 && height > 0 && prefilter && down && up && composite && first.hasColor();
+  GlEffectsState::PostBuffers* buffers =
+      usable ? &postBuffersFor(effects, sceneDescriptor, halves) : nullptr;
   GlRenderTarget* scene =
       buffers ? ensureTarget(buffers->scene, device, sceneDescriptor, world) : nullptr;
   if (scene == nullptr) {
-    renderPass(data, target, rect, view, projection, eyeIndex);
+    for (const EyePass& e : passes) {
+      depthNormals(e);
+      renderPass(data, *e.target, e.rect, e.view, e.projection, e.eyeIndex);
+    }
     return;
   }
 
-  // What the camera does not clear starts as the target's content.
-  if (data.clearFlags == CameraClearFlags::Depth || data.clearFlags == CameraClearFlags::Nothing) {
-    GlFramebufferScope keep;
+  // A camera that clears all clears the whole buffer at once: a software driver clears only a
+  // whole buffer quickly, and draws a scissored clear like any other quad.
+  const bool clearsAll = data.clearFlags == CameraClearFlags::Skybox ||
+                         data.clearFlags == CameraClearFlags::SolidColor;
+  if (clearsAll) {
+    glBindFramebuffer(GL_FRAMEBUFFER, scene->drawFramebuffer());
     glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.drawFramebuffer());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene->drawFramebuffer());
-    GLbitfield mask = GL_COLOR_BUFFER_BIT;
-    const int depthBits = target.descriptor().depthBits;
-    if (data.clearFlags == CameraClearFlags::Nothing && depthBits > 16 && depthBits <= 24) {
-      mask |= GL_DEPTH_BUFFER_BIT;
-    }
-    glBlitFramebuffer(rect.x, rect.y, rect.x + rect.width, rect.y + rect.height, 0, 0, rect.width,
-                      rect.height, mask, GL_NEAREST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    const Color& c = data.backgroundColor;
+    glClearColor(c.r, c.g, c.b, c.a);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  renderPass(data, *scene, {0, 0, rect.width, rect.height}, view, projection, eyeIndex);
+  for (int half = 0; half < halves; ++half) {
+    const EyePass& e = passes[static_cast<std::size_t>(half)];
+    depthNormals(e);
+    // What the camera does not clear starts as the target's content.
+    if (data.clearFlags == CameraClearFlags::Depth ||
+        data.clearFlags == CameraClearFlags::Nothing) {
+      GlFramebufferScope keep;
+      glDisable(GL_SCISSOR_TEST);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, e.target->drawFramebuffer());
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene->drawFramebuffer());
+      GLbitfield mask = GL_COLOR_BUFFER_BIT;
+      const int depthBits = e.target->descriptor().depthBits;
+      if (data.clearFlags == CameraClearFlags::Nothing && depthBits > 16 && depthBits <= 24) {
+        mask |= GL_DEPTH_BUFFER_BIT;
+      }
+      const PixelRect& r = e.rect;
+      glBlitFramebuffer(r.x, r.y, r.x + r.width, r.y + r.height, half * width, 0,
+                        (half + 1) * width, height, mask, GL_NEAREST);
+    }
+    renderPass(data, *scene, {half * width, 0, width, height}, e.view, e.projection, e.eyeIndex,
+               clearsAll);
+    // A software driver starts on this eye while the next one is submitted.
+    if (half + 1 < halves) glFlush();
+  }
   scene->resolve();
 
-  // The bloom chain for this size.
+  // The bloom chain for this size, each level as wide as the eyes' own levels together.
   int levels = 0;
-  for (int w = rect.width / 2, h = rect.height / 2;
+  for (int w = width / 2, h = height / 2;
        levels < kMaxBloomLevels && (levels == 0 || (w >= kMinBloomSize && h >= kMinBloomSize));
        w /= 2, h /= 2) {
     if (buffers->bloom.size() <= static_cast<std::size_t>(levels)) buffers->bloom.emplace_back();
     RenderTextureDescriptor d;
-    d.width = std::max(w, 1);
+    d.width = std::max(w, 1) * halves;
     d.height = std::max(h, 1);
     d.format = RenderTextureFormat::DefaultHDR;
     if (ensureTarget(buffers->bloom[static_cast<std::size_t>(levels)], device, d, world) ==
@@ -238,18 +298,22 @@ void GlRenderBackend::State::renderPostProcessed(const CameraRenderData& data,
     return *buffers->bloom[static_cast<std::size_t>(i)];
   };
   const auto whole = [](const GlRenderTarget& t) { return PixelRect{0, 0, t.width(), t.height()}; };
+  const auto use = [halves](const GlProgram& program) {
+    glUseProgram(program.name());
+    glUniform1f(glGetUniformLocation(program.name(), "mindful_Halves"), static_cast<float>(halves));
+  };
 
   glDisable(GL_BLEND);
-  glUseProgram(prefilter->name());
+  use(*prefilter);
   glUniform1f(glGetUniformLocation(prefilter->name(), "mindful_Threshold"), data.bloomThreshold);
   bindSource(*prefilter, GL_TEXTURE0, *scene);
   drawFullScreen(level(0), whole(level(0)));
-  glUseProgram(down->name());
+  use(*down);
   for (int i = 1; i < levels; ++i) {
     bindSource(*down, GL_TEXTURE0, level(i - 1));
     drawFullScreen(level(i), whole(level(i)));
   }
-  glUseProgram(up->name());
+  use(*up);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE);
   for (int i = levels - 1; i > 0; --i) {
@@ -257,14 +321,19 @@ void GlRenderBackend::State::renderPostProcessed(const CameraRenderData& data,
     drawFullScreen(level(i - 1), whole(level(i - 1)));
   }
   glDisable(GL_BLEND);
-  glUseProgram(composite->name());
+  use(*composite);
   glUniform1i(glGetUniformLocation(composite->name(), "mindful_Aces"),
               data.acesToneMapping ? 1 : 0);
   glUniform1f(glGetUniformLocation(composite->name(), "mindful_BloomIntensity"),
               data.bloomIntensity);
   bindSource(*composite, GL_TEXTURE0, *scene);
   bindSource(*composite, GL_TEXTURE1, level(0));
-  drawFullScreen(target, rect, true);  // unblended, every pixel of rect
+  const GLint halfAt = glGetUniformLocation(composite->name(), "mindful_Half");
+  for (int half = 0; half < halves; ++half) {
+    const EyePass& e = passes[static_cast<std::size_t>(half)];
+    glUniform1f(halfAt, static_cast<float>(half));
+    drawFullScreen(*e.target, e.rect, true);  // unblended, every pixel of the eye's rect
+  }
   glActiveTexture(GL_TEXTURE0);
 }
 

@@ -17,7 +17,7 @@ bool endsWith(std::string_view s, std::string_view suffix) {
   return s.size() > suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-bool isSampler(GLenum type) { return type == GL_SAMPLER_2D; }
+bool isSampler(GLenum type) { return type == GL_SAMPLER_2D || type == GL_SAMPLER_2D_MULTISAMPLE; }
 
 }  // namespace
 

@@ -3,8 +3,10 @@
 #include "engine/render/gl/gl_render_backend.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "engine/core/world.h"
@@ -97,7 +99,7 @@ void GlRenderBackend::State::warnOnce(const Shader& shader, const std::string& m
 
 void GlRenderBackend::State::renderPass(const CameraRenderData& data, GlRenderTarget& target,
                                         const PixelRect& rect, const Matrix4x4& view,
-                                        const Matrix4x4& projection, int eyeIndex) {
+                                        const Matrix4x4& projection, int eyeIndex, bool cleared) {
   if (rect.width <= 0 || rect.height <= 0) return;
   ++stats.passes;
   glBindFramebuffer(GL_FRAMEBUFFER, target.drawFramebuffer());
@@ -120,6 +122,7 @@ void GlRenderBackend::State::renderPass(const CameraRenderData& data, GlRenderTa
   }
   if (!target.hasColor()) clear &= ~static_cast<GLbitfield>(GL_COLOR_BUFFER_BIT);
   if (!target.hasDepth()) clear &= ~static_cast<GLbitfield>(GL_DEPTH_BUFFER_BIT);
+  if (cleared) clear = 0;
   if (clear != 0) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -233,10 +236,11 @@ void GlRenderBackend::drawCamera(const CameraRenderData& data) {
   GlRenderTarget* texture = data.target ? s.targetOf(*data.target) : nullptr;
   if (data.target == nullptr || texture != nullptr) {
     const int eyes = data.stereo ? 2 : 1;
+    const bool displayStereo = texture == nullptr && data.stereo;
+    std::array<EyePass, 2> passes;
+    std::size_t count = 0;
     for (int eye = 0; eye < eyes; ++eye) {
       const auto e = static_cast<std::size_t>(eye);
-      const Matrix4x4& view = data.stereo ? data.eyeView[e] : data.view;
-      const Matrix4x4& projection = data.stereo ? data.eyeProjection[e] : data.projection;
       GlRenderTarget* target = texture;
       Rect viewport01 = data.viewport;
       if (texture != nullptr) {
@@ -255,15 +259,32 @@ void GlRenderBackend::drawCamera(const CameraRenderData& data) {
         s.screenThisFrame = true;
       }
       if (target == nullptr) continue;
-      if (data.depthNormals != nullptr) {
-        s.drawDepthNormals(data, viewport01, texture == nullptr && data.stereo, eye, view,
-                           projection);
-      }
-      const PixelRect rect = pixelRect(viewport01, target->width(), target->height());
-      if (data.renderPostProcessing) {
-        s.renderPostProcessed(data, *target, rect, view, projection, eye);
-      } else {
-        s.renderPass(data, *target, rect, view, projection, eye);
+      EyePass& p = passes[count++];
+      p.target = target;
+      p.viewport01 = viewport01;
+      p.rect = pixelRect(viewport01, target->width(), target->height());
+      p.view = data.stereo ? data.eyeView[e] : data.view;
+      p.projection = data.stereo ? data.eyeProjection[e] : data.projection;
+      p.eyeIndex = eye;
+    }
+    const std::span<const EyePass> all(passes.data(), count);
+    // Two eyes of one size and sample count are post-processed as a pair.
+    const bool pair = count == 2 && passes[0].rect.width == passes[1].rect.width &&
+                      passes[0].rect.height == passes[1].rect.height &&
+                      passes[0].target->samples() == passes[1].target->samples();
+    if (data.renderPostProcessing && pair) {
+      s.renderPostProcessed(data, all, displayStereo);
+    } else {
+      for (std::size_t i = 0; i < count; ++i) {
+        if (data.renderPostProcessing) {
+          s.renderPostProcessed(data, all.subspan(i, 1), displayStereo);
+          continue;
+        }
+        const EyePass& p = passes[i];
+        if (data.depthNormals != nullptr) {
+          s.drawDepthNormals(data, p.viewport01, displayStereo, p.eyeIndex, p.view, p.projection);
+        }
+        s.renderPass(data, *p.target, p.rect, p.view, p.projection, p.eyeIndex);
       }
     }
   }

@@ -120,6 +120,12 @@ class GlRenderTarget final : public BackendResource {
   // The texture shaders sample: colour, or depth for the Depth format.
   GLuint texture() const { return depthOnly_ ? depthTexture_ : colorTexture_; }
 
+  // The multisampled colour texture holding the samples, 0 without multisampling or while the
+  // samples are behind the sampled texture; its samples are read unresolved (the resolve stays
+  // pending for the next ordinary reader).
+  GLuint sampleTexture() const { return depthOnly_ || samplesBehind_ ? 0 : msaaColor_; }
+  int storedSamples() const { return storedSamples_; }
+
   // Drawing happened: samples and mips are stale.
   void markDrawn() { dirty_ = true; }
   // For a pass that gives every pixel of the target one colour (a full-screen composite, depth

@@ -152,8 +152,20 @@ vec3 positionalLighting(vec3 light, int first, vec3 albedo, vec3 normal, vec3 po
 
 // The portal shaders show a camera's view at the fragment's screen position, per eye.
 constexpr std::string_view kFragmentPortal = R"(
+// Bits 4 to 8: the fetched view's stored sample count, when it is multisampled; its samples are
+// then averaged here as a resolve would, so the view need not be resolved for this draw. Bit 9:
+// the view holds 8 bits a channel, so the average is rounded as the resolved view would hold it.
+#define PORTAL_SAMPLES ((MINDFUL_VARIANT >> 4) & 31)
+#if PORTAL_SAMPLES != 0 && (MINDFUL_VARIANT & 1) != 0
+uniform sampler2D _TexLeft;
+uniform sampler2DMS _TexRight;
+#elif PORTAL_SAMPLES != 0
+uniform sampler2DMS _TexLeft;
+uniform sampler2D _TexRight;
+#else
 uniform sampler2D _TexLeft;
 uniform sampler2D _TexRight;
+#endif
 uniform vec4 _FadeColor;
 uniform float _FadeColorBlend;
 
@@ -163,7 +175,21 @@ uniform float _FadeColorBlend;
 vec4 portalView(vec2 uv) {
 #if (MINDFUL_VARIANT & 8) != 0
   ivec2 texel = ivec2(gl_FragCoord.xy - mindful_ViewportRect.xy);
+#if PORTAL_SAMPLES != 0
+  vec4 sum = vec4(0.0);
+  for (int i = 0; i < PORTAL_SAMPLES; ++i) {
 #if (MINDFUL_VARIANT & 1) != 0
+    sum += texelFetch(_TexRight, texel, i);
+#else
+    sum += texelFetch(_TexLeft, texel, i);
+#endif
+  }
+#if (MINDFUL_VARIANT & 512) != 0
+  return roundEven(sum / float(PORTAL_SAMPLES) * 255.0) / 255.0;
+#else
+  return sum / float(PORTAL_SAMPLES);
+#endif
+#elif (MINDFUL_VARIANT & 1) != 0
   return texelFetch(_TexRight, texel, 0);
 #else
   return texelFetch(_TexLeft, texel, 0);

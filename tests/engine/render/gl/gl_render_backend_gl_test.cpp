@@ -410,6 +410,53 @@ TEST_F(GlStereoTest, AViewTheSizeOfTheViewportShowsEachTexelAtItsPixel) {
   }
 }
 
+// A multisampled view as large as the viewport is read sample by sample where the surface is
+// drawn, without being resolved for it; whoever reads the view next still finds it resolved as
+// drawn that frame. Each eye shows exactly the resolved view, its smoothed edges included.
+TEST_F(GlStereoTest, AMultisampledViewShowsAsItsResolvedPicture) {
+  RenderTextureDescriptor d;
+  d.width = kSize;
+  d.height = kSize;
+  d.depthBits = 24;
+  d.antiAliasing = 2;
+  RenderTexture& view = world.createAsset<RenderTexture>(d);
+  Camera& viewCamera = addCamera("View", {20, 0, -2}, {0.1f, 0.0f, 0.3f, 1.0f});
+  viewCamera.setTargetTexture(view);
+  viewCamera.setDepth(-1);
+  // Half-covered pixels fall between two 8-bit levels (153 / 2, 51 / 2).
+  MeshRenderer& shape = quad("Shape", {20, 0, 0}, colored("Unlit/Color", {0.6f, 0.2f, 1.0f, 1}));
+  portal->setTexture("_TexLeft", view);
+  portal->setTexture("_TexRight", view);
+  portal->setInt("_ForceEye", -1);
+  for (const float angle : {30.0f, 55.0f}) {
+    SCOPED_TRACE(testing::Message() << "the shape turned " << angle << " degrees");
+    shape.transform().setRotation(Quaternion::euler(0, 0, angle));
+    world.step(kFrame);
+    const Image left = display(StereoEye::Left), right = display(StereoEye::Right);
+    Image resolved;
+    ASSERT_TRUE(backend().readTexture(view, resolved));
+    // Pixels neither of the background (a corner) nor inside the shape (the centre).
+    const std::uint8_t background = resolved.at(0, 0).b,
+                       inside = resolved.at(kSize / 2, kSize / 2).b;
+    ASSERT_NE(background, inside);
+    int edge = 0;
+    for (const Color32 p : resolved.pixels) {
+      if (p.b != background && p.b != inside) ++edge;
+    }
+    EXPECT_GT(edge, 20);
+    for (const Image* eye : {&left, &right}) {
+      int wrong = 0;
+      for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+          const Color32 want = resolved.at(x, y), got = eye->at(x, y);
+          if (got.r != want.r || got.g != want.g || got.b != want.b) ++wrong;
+        }
+      }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
 // The shimmer and the sphere glow are built into the surface's program only while its material
 // asks for them: switched on they change the picture, switched off it is exactly as before.
 TEST_F(GlStereoTest, TheShimmerAndTheSphereGlowFollowTheirMaterialValues) {

@@ -92,5 +92,21 @@ TEST_F(ResolvedDrawTest, AFillIntoTheSampledTextureThenDrawingGivesWhatTheSample
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// Readers of the samples themselves (a portal surface averaging a view's samples) must not see
+// samples a fill into the sampled texture left behind.
+TEST_F(ResolvedDrawTest, SamplesLeftBehindAreNotOfferedToReadersOfSamples) {
+  if (!device) GTEST_SKIP() << "no GL context";
+  auto t = target();
+  ASSERT_TRUE(t);
+  draw(t->drawFramebuffer(), 0, fill);
+  t->markDrawn();
+  EXPECT_NE(t->sampleTexture(), 0u);
+  draw(t->resolvedDrawFramebuffer(), 0, over);
+  t->markResolvedDrawn();
+  EXPECT_EQ(t->sampleTexture(), 0u);
+  t->drawFramebuffer();  // brings the samples up to date
+  EXPECT_NE(t->sampleTexture(), 0u);
+}
+
 }  // namespace
 }  // namespace engine
