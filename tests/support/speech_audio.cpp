@@ -1,5 +1,6 @@
 #include "tests/support/speech_audio.h"
 
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -119,6 +120,21 @@ std::vector<uint8_t> withPinkNoise(const std::vector<int16_t>& clean, double snr
     bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(mixed) >> 8));
   }
   return bytes;
+}
+
+std::vector<uint8_t> wordsInPinkNoise(SpeechSynth& synth, const std::vector<std::string>& words,
+                                      double snrDb, unsigned seed, int rounds) {
+  AudioStream stream;
+  stream.addSilence(600);
+  for (int round = 0; round < rounds; ++round) {
+    for (const std::string& word : words) {
+      std::optional<std::vector<int16_t>> samples = synth.speak(word);
+      EXPECT_TRUE(samples) << "flite could not speak '" << word << "'";
+      if (samples) stream.addWord(*samples);
+      stream.addSilence(1000);
+    }
+  }
+  return withPinkNoise(stream.samples(), snrDb, seed);
 }
 
 size_t matchedInOrder(const std::vector<std::string>& spoken,

@@ -99,6 +99,11 @@ std::vector<double> pinkNoise(size_t count, unsigned seed);
 // power of their voiced stretches (samples beyond 300), so pauses do not lower the level.
 std::vector<uint8_t> withPinkNoise(const std::vector<int16_t>& clean, double snrDb, unsigned seed);
 
+// The words a second apart after a lead-in, `rounds` times over, with pink noise of `seed` mixed
+// `snrDb` under their voiced stretches (a word flite cannot speak fails the test and is left out).
+std::vector<uint8_t> wordsInPinkNoise(SpeechSynth& synth, const std::vector<std::string>& words,
+                                      double snrDb, unsigned seed, int rounds = 1);
+
 // The words heard against the words spoken: how many spoken words were heard as themselves,
 // in order (a longest common subsequence, so a missed or extra word costs only itself).
 size_t matchedInOrder(const std::vector<std::string>& spoken,

@@ -36,22 +36,6 @@ std::filesystem::path plainModel(const std::filesystem::path& scratch) {
   return dir;
 }
 
-// The chakra words a second apart, twice, with pink noise of `seed` `snrDb` under them.
-std::vector<uint8_t> wordsInNoise(SpeechSynth& synth, const Words& words, double snrDb,
-                                  unsigned seed) {
-  AudioStream stream;
-  stream.addSilence(600);
-  for (int round = 0; round < 2; ++round) {
-    for (const std::string& word : words) {
-      std::optional<std::vector<int16_t>> samples = synth.speak(word);
-      EXPECT_TRUE(samples) << "flite could not speak '" << word << "'";
-      if (samples) stream.addWord(*samples);
-      stream.addSilence(1000);
-    }
-  }
-  return speech_audio::withPinkNoise(stream.samples(), snrDb, seed);
-}
-
 size_t heardRight(const char* modelDir, const std::vector<uint8_t>& bytes, const Words& words) {
   const Handle handle(makeSR(), disposeSR);
   EXPECT_EQ(speech_audio::listenForChakraWords(handle.get(), modelDir), "");
@@ -71,7 +55,7 @@ TEST(NoiseAdaptationTest, HeavyPinkNoiseIsHeardBetterWithTheAdaptedMeans) {
   size_t adapted = 0;
   size_t own = 0;
   for (const unsigned seed : {1u, 2u, 3u}) {
-    const std::vector<uint8_t> bytes = wordsInNoise(synth, words, 10, seed);
+    const std::vector<uint8_t> bytes = speech_audio::wordsInPinkNoise(synth, words, 10, seed, 2);
     adapted += heardRight(SPEECH_MODEL_DIR, bytes, words);
     own += heardRight(plain.c_str(), bytes, words);
   }

@@ -268,21 +268,6 @@ INSTANTIATE_TEST_SUITE_P(Thresholds, KeywordThresholdTest,
                                            ThresholdCase{1e30, 1e-20, true}),
                          thresholdCaseName);
 
-// The words a second apart after a lead-in, with pink noise of `seed` mixed in `snrDb` under their
-// voiced stretches.
-std::vector<uint8_t> saidInNoise(SpeechSynth& synth, const Results& words, double snrDb,
-                                 unsigned seed) {
-  AudioStream stream;
-  stream.addSilence(600);
-  for (const std::string& word : words) {
-    std::optional<std::vector<int16_t>> samples = synth.speak(word);
-    EXPECT_TRUE(samples) << "flite could not speak '" << word << "'";
-    if (samples) stream.addWord(*samples);
-    stream.addSilence(1000);
-  }
-  return speech_audio::withPinkNoise(stream.samples(), snrDb, seed);
-}
-
 TEST(NoisyChakraWordTest, MostWordsAreHeardInHeavyNoise) {
   // Pink noise 15 dB under the words, four realisations of it one after another per voice, heard
   // by one recognizer set up as the chakra level's. With the decoder's usual 4 Gaussians per
@@ -296,8 +281,8 @@ TEST(NoisyChakraWordTest, MostWordsAreHeardInHeavyNoise) {
     const std::unique_ptr<void, void (*)(void*)> handle(makeSR(), disposeSR);
     ASSERT_EQ(speech_audio::listenForChakraWords(handle.get(), kModelDir), "");
     for (const unsigned seed : {1u, 2u, 3u, 4u}) {
-      const Results heard = speech_audio::texts(
-          speech_audio::feed(handle.get(), saidInNoise(synth, words, 15, seed), chunks));
+      const Results heard = speech_audio::texts(speech_audio::feed(
+          handle.get(), speech_audio::wordsInPinkNoise(synth, words, 15, seed), chunks));
       right += speech_audio::matchedInOrder(words, heard);
     }
   }
