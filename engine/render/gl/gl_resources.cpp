@@ -320,8 +320,11 @@ bool GlRenderTarget::build(std::string& error) {
     if (!depthOnly_) {
       glGenTextures(1, &msaaColor_);
       glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, msaaColor_);
-      glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples_, color.internal, width_, height_,
-                              GL_TRUE);
+      // Sized at first use (see drawFramebuffer): a target whose samples are never drawn into
+      // (an eye the composite fills directly) should not have the driver clear them. One
+      // texel tells now whether the driver takes the format and count.
+      glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples_, color.internal, 1, 1, GL_TRUE);
+      samplesSized_ = false;
       // The driver may store more samples than asked for; the resolve averages all it holds.
       GLint stored = samples_;
       glGetTexLevelParameteriv(GL_TEXTURE_2D_MULTISAMPLE, 0, GL_TEXTURE_SAMPLES, &stored);
@@ -336,7 +339,8 @@ bool GlRenderTarget::build(std::string& error) {
     if (depthBits_ > 0) {
       glGenRenderbuffers(1, &msaaDepth_);
       glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
-      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, depth.internal, width_, height_);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, depth.internal,
+                                       samplesSized_ ? width_ : 1, samplesSized_ ? height_ : 1);
       glFramebufferRenderbuffer(GL_FRAMEBUFFER, depth.attachment, GL_RENDERBUFFER, msaaDepth_);
     }
     status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
@@ -363,6 +367,22 @@ GlRenderTarget::~GlRenderTarget() {
 
 GLuint GlRenderTarget::drawFramebuffer() {
   if (msaaFbo_ == 0) return fbo_;
+  if (!samplesSized_) {
+    samplesSized_ = true;
+    GLint texture = 0, renderbuffer = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D_MULTISAMPLE, &texture);
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, msaaColor_);
+    glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples_,
+                            colorFormat(descriptor_.format).internal, width_, height_, GL_TRUE);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, static_cast<GLuint>(texture));
+    if (msaaDepth_ != 0) {
+      glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, depthFormat(depthBits_).internal,
+                                       width_, height_);
+      glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(renderbuffer));
+    }
+  }
   if (samplesBehind_) {
     samplesBehind_ = false;
     // A single-sample source gives each destination sample its pixel's value.

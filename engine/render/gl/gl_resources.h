@@ -123,7 +123,9 @@ class GlRenderTarget final : public BackendResource {
   // The multisampled colour texture holding the samples, 0 without multisampling or while the
   // samples are behind the sampled texture; its samples are read unresolved (the resolve stays
   // pending for the next ordinary reader).
-  GLuint sampleTexture() const { return depthOnly_ || samplesBehind_ ? 0 : msaaColor_; }
+  GLuint sampleTexture() const {
+    return depthOnly_ || samplesBehind_ || !samplesSized_ ? 0 : msaaColor_;
+  }
   int storedSamples() const { return storedSamples_; }
 
   // Drawing happened: samples and mips are stale.
@@ -154,6 +156,7 @@ class GlRenderTarget final : public BackendResource {
   bool mips_ = false;
   bool dirty_ = false;
   bool samplesBehind_ = false;  // the sampled texture was drawn into since the samples were
+  bool samplesSized_ = true;    // the samples have the target's size (not yet drawn into: 1 x 1)
   GLuint fbo_ = 0, colorTexture_ = 0, depthTexture_ = 0, depthBuffer_ = 0;
   GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
 };

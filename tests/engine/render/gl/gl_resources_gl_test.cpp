@@ -93,11 +93,13 @@ TEST_F(ResolvedDrawTest, AFillIntoTheSampledTextureThenDrawingGivesWhatTheSample
 }
 
 // Readers of the samples themselves (a portal surface averaging a view's samples) must not see
-// samples a fill into the sampled texture left behind.
+// samples never drawn (they are not even sized until then), nor samples a fill into the sampled
+// texture left behind.
 TEST_F(ResolvedDrawTest, SamplesLeftBehindAreNotOfferedToReadersOfSamples) {
   if (!device) GTEST_SKIP() << "no GL context";
   auto t = target();
   ASSERT_TRUE(t);
+  EXPECT_EQ(t->sampleTexture(), 0u);
   draw(t->drawFramebuffer(), 0, fill);
   t->markDrawn();
   EXPECT_NE(t->sampleTexture(), 0u);
