@@ -133,6 +133,9 @@ struct GlRenderBackend::State {
   void renderPass(const CameraRenderData& data, GlRenderTarget& target, const PixelRect& rect,
                   const Matrix4x4& view, const Matrix4x4& projection, int eyeIndex,
                   bool cleared = false);
+  // Clears `buffers` (colour to `background`, depth to far) of the bound framebuffer within the
+  // scissor box, if enabled.
+  void clearBound(GLbitfield buffers, const Color& background);
   void drawSky(Material& sky, const Pass& pass);
   void warnOnce(const Shader& shader, const std::string& message);
 

@@ -244,12 +244,7 @@ void GlRenderBackend::State::renderPostProcessed(const CameraRenderData& data,
   if (clearsAll) {
     glBindFramebuffer(GL_FRAMEBUFFER, scene->drawFramebuffer());
     glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    const Color& c = data.backgroundColor;
-    glClearColor(c.r, c.g, c.b, c.a);
-    glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clearBound(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, data.backgroundColor);
   }
   for (int half = 0; half < halves; ++half) {
     const EyePass& e = passes[static_cast<std::size_t>(half)];

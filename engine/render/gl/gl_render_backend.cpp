@@ -122,22 +122,7 @@ void GlRenderBackend::State::renderPass(const CameraRenderData& data, GlRenderTa
   }
   if (!target.hasColor()) clear &= ~static_cast<GLbitfield>(GL_COLOR_BUFFER_BIT);
   if (!target.hasDepth()) clear &= ~static_cast<GLbitfield>(GL_DEPTH_BUFFER_BIT);
-  if (cleared) clear = 0;
-  if (clear != 0) {
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    const Color& c = data.backgroundColor;
-    glClearColor(c.r, c.g, c.b, c.a);
-    glClearDepth(1.0);
-    // Nothing draws with stencil; clearing it along with depth (to all ones, like far depth)
-    // lets the driver fill whole words instead of keeping the stencil bits of each.
-    if ((clear & GL_DEPTH_BUFFER_BIT) != 0) {
-      glStencilMask(0xFF);
-      glClearStencil(0xFF);
-      clear |= GL_STENCIL_BUFFER_BIT;
-    }
-    glClear(clear);
-  }
+  if (!cleared) clearBound(clear, data.backgroundColor);
 
   Pass pass;
   pass.serial = ++passSerial;
@@ -171,6 +156,22 @@ void GlRenderBackend::State::renderPass(const CameraRenderData& data, GlRenderTa
 
   glDisable(GL_SCISSOR_TEST);
   target.markDrawn();
+}
+
+void GlRenderBackend::State::clearBound(GLbitfield buffers, const Color& background) {
+  if (buffers == 0) return;
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glClearColor(background.r, background.g, background.b, background.a);
+  glClearDepth(1.0);
+  // Nothing draws with stencil; clearing it along with depth (to all ones, like far depth)
+  // lets the driver fill whole words instead of keeping the stencil bits of each.
+  if ((buffers & GL_DEPTH_BUFFER_BIT) != 0) {
+    glStencilMask(0xFF);
+    glClearStencil(0xFF);
+    buffers |= GL_STENCIL_BUFFER_BIT;
+  }
+  glClear(buffers);
 }
 
 void GlRenderBackend::State::drawSky(Material& sky, const Pass& pass) {
