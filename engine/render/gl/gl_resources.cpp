@@ -317,30 +317,27 @@ bool GlRenderTarget::build(std::string& error) {
   if (samples_ > 1) {
     glGenFramebuffers(1, &msaaFbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+    if (!depthOnly_) glGenTextures(1, &msaaColor_);
+    if (depthBits_ > 0) glGenRenderbuffers(1, &msaaDepth_);
+    // Colour samples get their size at the first draw into them (see drawFramebuffer): a target
+    // whose samples are never drawn into (an eye the composite fills directly) should not have
+    // the driver clear them. One texel tells now whether the driver takes the format and count.
+    samplesSized_ = depthOnly_;
+    storeSamples(samplesSized_ ? width_ : 1, samplesSized_ ? height_ : 1);
     if (!depthOnly_) {
-      glGenTextures(1, &msaaColor_);
-      glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, msaaColor_);
-      // Sized at first use (see drawFramebuffer): a target whose samples are never drawn into
-      // (an eye the composite fills directly) should not have the driver clear them. One
-      // texel tells now whether the driver takes the format and count.
-      glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples_, color.internal, 1, 1, GL_TRUE);
-      samplesSized_ = false;
       // The driver may store more samples than asked for; the resolve averages all it holds.
       GLint stored = samples_;
+      glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, msaaColor_);
       glGetTexLevelParameteriv(GL_TEXTURE_2D_MULTISAMPLE, 0, GL_TEXTURE_SAMPLES, &stored);
-      storedSamples_ = std::max(stored, samples_);
       glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+      storedSamples_ = std::max(stored, samples_);
       glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE,
                              msaaColor_, 0);
     } else {
       glDrawBuffer(GL_NONE);
       glReadBuffer(GL_NONE);
     }
-    if (depthBits_ > 0) {
-      glGenRenderbuffers(1, &msaaDepth_);
-      glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
-      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, depth.internal,
-                                       samplesSized_ ? width_ : 1, samplesSized_ ? height_ : 1);
+    if (msaaDepth_ != 0) {
       glFramebufferRenderbuffer(GL_FRAMEBUFFER, depth.attachment, GL_RENDERBUFFER, msaaDepth_);
     }
     status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
@@ -369,33 +366,43 @@ GLuint GlRenderTarget::drawFramebuffer() {
   if (msaaFbo_ == 0) return fbo_;
   if (!samplesSized_) {
     samplesSized_ = true;
-    GLint texture = 0, renderbuffer = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D_MULTISAMPLE, &texture);
-    glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
-    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, msaaColor_);
-    glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples_,
-                            colorFormat(descriptor_.format).internal, width_, height_, GL_TRUE);
-    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, static_cast<GLuint>(texture));
-    if (msaaDepth_ != 0) {
-      glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
-      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, depthFormat(depthBits_).internal,
-                                       width_, height_);
-      glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(renderbuffer));
-    }
+    storeSamples(width_, height_);
   }
   if (samplesBehind_) {
     samplesBehind_ = false;
     // A single-sample source gives each destination sample its pixel's value.
-    GlFramebufferScope keep;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, msaaFbo_);
-    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
-    if (scissor) glEnable(GL_SCISSOR_TEST);
+    blitWhole(fbo_, msaaFbo_, GL_COLOR_BUFFER_BIT);
   }
   return msaaFbo_;
+}
+
+void GlRenderTarget::storeSamples(int width, int height) {
+  GLint texture = 0, renderbuffer = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D_MULTISAMPLE, &texture);
+  glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+  if (msaaColor_ != 0) {
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, msaaColor_);
+    glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples_,
+                            colorFormat(descriptor_.format).internal, width, height, GL_TRUE);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, static_cast<GLuint>(texture));
+  }
+  if (msaaDepth_ != 0) {
+    glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, depthFormat(depthBits_).internal,
+                                     width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(renderbuffer));
+  }
+}
+
+void GlRenderTarget::blitWhole(GLuint from, GLuint to, GLbitfield mask) const {
+  GlFramebufferScope keep;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+  // Blits obey the scissor box, which the last camera pass left at its own viewport.
+  const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+  glDisable(GL_SCISSOR_TEST);
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, mask, GL_NEAREST);
+  if (scissor) glEnable(GL_SCISSOR_TEST);
 }
 
 void GlRenderTarget::markResolvedDrawn() {
@@ -416,13 +423,7 @@ void GlRenderTarget::resolve() {
     const bool averaged = !depthOnly_ && device_->sampleResolve().resolve(
                                              msaaColor_, storedSamples_, width_, height_);
     if (!averaged) {
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
-      const GLbitfield mask = depthOnly_ ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT;
-      // Blits obey the scissor box, which the last camera pass left at its own viewport.
-      const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-      glDisable(GL_SCISSOR_TEST);
-      glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, mask, GL_NEAREST);
-      if (scissor) glEnable(GL_SCISSOR_TEST);
+      blitWhole(msaaFbo_, fbo_, depthOnly_ ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
     }
   }
   if (mips_ && descriptor_.autoGenerateMips) {

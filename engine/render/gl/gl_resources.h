@@ -147,6 +147,10 @@ class GlRenderTarget final : public BackendResource {
  private:
   explicit GlRenderTarget(std::shared_ptr<GlDevice> device);
   bool build(std::string& error);
+  // (Re)specifies the multisampled colour and depth storage at that size; bindings are kept.
+  void storeSamples(int width, int height);
+  // Copies the whole target between two of its framebuffers, whatever the scissor box.
+  void blitWhole(GLuint from, GLuint to, GLbitfield mask) const;
 
   std::shared_ptr<GlDevice> device_;
   RenderTextureDescriptor descriptor_;
