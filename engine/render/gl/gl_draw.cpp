@@ -172,11 +172,7 @@ int GlRenderBackend::State::variantFor(const Draw& draw, const Pass& pass) {
           // Fetched texel by texel, a multisampled view averages its samples in the draw.
           if (samples != nullptr) {
             v |= samples->storedSamples() << 4;
-            const RenderTextureFormat f = samples->descriptor().format;
-            if (f == RenderTextureFormat::Default || f == RenderTextureFormat::ARGB32 ||
-                f == RenderTextureFormat::R8) {
-              v |= 512;
-            }
+            if (samples->colorHoldsBytes()) v |= 512;
           }
         }
       }

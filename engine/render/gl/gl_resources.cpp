@@ -405,6 +405,10 @@ void GlRenderTarget::blitWhole(GLuint from, GLuint to, GLbitfield mask) const {
   if (scissor) glEnable(GL_SCISSOR_TEST);
 }
 
+bool GlRenderTarget::colorHoldsBytes() const {
+  return !depthOnly_ && colorFormat(descriptor_.format).type == GL_UNSIGNED_BYTE;
+}
+
 void GlRenderTarget::markResolvedDrawn() {
   if (msaaFbo_ == 0) {
     markDrawn();

@@ -127,6 +127,8 @@ class GlRenderTarget final : public BackendResource {
     return depthOnly_ || samplesBehind_ || !samplesSized_ ? 0 : msaaColor_;
   }
   int storedSamples() const { return storedSamples_; }
+  // Colour is stored as 8-bit fractions (what a resolve rounds to).
+  bool colorHoldsBytes() const;
 
   // Drawing happened: samples and mips are stale.
   void markDrawn() { dirty_ = true; }
