@@ -40,7 +40,9 @@ struct GlShaderSource {
     SkyPanorama,  // 1: "_MainTex" is set, the sky samples it as a panorama
     // 1: the right eye's view ("_ForceEye", else the pass's eye); 2: "_refraction" shimmers the
     // view; 4: some "_SphereParams" sphere is big enough to light the surface; 8: no shimmer and
-    // the view is as large as the viewport, so each pixel fetches its texel
+    // the view is as large as the viewport, so each pixel fetches its texel; with 8, bits 4 to 8
+    // the stored sample count of a multisampled view, whose samples the draw averages, and 512
+    // that view holds bytes (the average is rounded as its resolve would round it)
     PortalSurface,
     // 1: "_MainTex" is the plain white default, not sampled; 2: "_DoClipping" is off; bits 2
     // to 5, lit programs: 0, or 1 + 3 x directional + positional lights of the draw where both
