@@ -56,7 +56,7 @@ GlProgram* GlRenderBackend::State::effectProgram(std::unique_ptr<GlProgram>& slo
 
 void GlRenderBackend::State::drawFullScreen(GlRenderTarget& target, const PixelRect& rect,
                                             bool replacesPixels) {
-  const bool pixelsOnly = replacesPixels && target.samples() > 1 && rect.x == 0 && rect.y == 0 &&
+  const bool pixelsOnly = replacesPixels && rect.x == 0 && rect.y == 0 &&
                           rect.width == target.width() && rect.height == target.height();
   glBindFramebuffer(GL_FRAMEBUFFER,
                     pixelsOnly ? target.resolvedDrawFramebuffer() : target.drawFramebuffer());
